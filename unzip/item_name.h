@@ -24,3 +24,24 @@ bool hasParentComponent(const char* path);
 inline bool leavesFolder(const char* path) {
     return isAbsolutePath(path) || hasParentComponent(path);
 }
+
+// Why Windows cannot hold a path component as a file or folder name of its
+// own. A device name would send the file's bytes to the device; Windows
+// drops a trailing dot or space, so the file would get another name; the
+// forbidden characters are refused by the file system, and ":" would open
+// an alternate data stream.
+enum NameFault {
+    NameFine = 0,
+    NameDevice,              // CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, CONIN$, CONOUT$
+    NameTrailingDotOrSpace,  // the component ends in "." or " "
+    NameForbiddenCharacter,  // < > : " | ? * or a control character (0x01-0x1F)
+};
+
+// The first fault of any component of `path` (GBK, "/" or "\\" separators).
+// A device name counts in any letter case, with or without an extension, and
+// with spaces before the extension ("nul.txt", "Com1 .log"). Empty
+// components, such as the one after a folder item's trailing "/", have none.
+NameFault nameFault(const char* path);
+
+// A short English description of a fault, for messages.
+const char* describeNameFault(NameFault fault);
