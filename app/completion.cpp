@@ -1,5 +1,7 @@
 // Completion: the progress handler moves the bar and, at 100 percent,
 // finishes the installation and ends the installer.
+#include "app/completion.h"
+
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -9,7 +11,9 @@
 #include <cwchar>
 
 #include "app/install_rules.h"
-#include "app/installer.h"
+#include "app/location.h"
+#include "app/product.h"
+#include "app/texts.h"
 #include "app/worker.h"
 #include "data/embedded.h"
 #include "runtime/fatal.h"
@@ -20,9 +24,6 @@
 
 namespace {
 
-constexpr char kCompletionText[] =
-    "安装完成！\r\n点<是>将启动软件\r\n点<否>不启动,可以在桌面启动软件";
-constexpr char kCompletionTitle[] = "温馨提示：";
 constexpr uint32_t kYesNoInformation = MB_YESNO | MB_ICONINFORMATION;  // 68
 constexpr int32_t kAnswerYes = 5;
 
@@ -75,10 +76,7 @@ void runProgram(const char* program) {
     std::free(commandLine);
 }
 
-Text programPath() {
-    Text folder = readText(kMainWindowId, kInstallLabelId, PropCaption);
-    return concat({folder.get(), "\\", productName.get(), ".exe"});
-}
+Text programPath() { return concat({installFolder().get(), "\\", productName.get(), ".exe"}); }
 
 }  // namespace
 
@@ -94,7 +92,7 @@ void onExtractProgress(int32_t percent) {
     Text shortcut = concat({specialFolder(kDesktopFolder).get(), productName.get()});
     bool saved = createShortcut(shortcut.get(), programPath().get());
     writeText(kMainWindowId, kStatusLabelId, PropCaption,
-              saved ? "3.创建快捷方式..成功" : "3.创建快捷方式..失败");
+              saved ? kStatusShortcutMade : kStatusShortcutFailed);
     if (showMessageBox(kCompletionText, kYesNoInformation, kCompletionTitle) == kAnswerYes)
         runProgram(programPath().get());
     writeInt(kMainWindowId, kProgressBarId, PropVisible, 0);

@@ -1,13 +1,30 @@
-// The install location: disk figures, the folder browser and the install
-// label's press handler.
+// The install location: the created step, disk figures, the folder browser
+// and the install label's press handler.
+#include "app/location.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
 #include "app/install_rules.h"
-#include "app/installer.h"
+#include "app/product.h"
+#include "app/texts.h"
 #include "runtime/wide.h"
 #include "ui/control_services.h"
 #include "ui/layout.h"
+
+void onWindowCreated() {
+    writeInt(kMainWindowId, kMainWindowControlId, PropWidth, kMainWindowWidth);
+    writeInt(kMainWindowId, kMainWindowControlId, PropHeight, kMainWindowHeight);
+    writeInt(kMainWindowId, kMainWindowControlId, PropTop, 300);
+    int64_t usedMB = 0, freeMB = 0, totalMB = 0;
+    queryDiskSpace("d:", &usedMB, &freeMB, &totalMB);
+    const char* driveRoot = chooseDriveRoot(freeMB);
+    Text companyFolder = selectBrandAndProduct();
+    writeText(kMainWindowId, kInstallLabelId, PropCaption,
+              concat({driveRoot, companyFolder.get(), productName.get()}).get());
+}
+
+Text installFolder() { return readText(kMainWindowId, kInstallLabelId, PropCaption); }
 
 bool queryDiskSpace(const char* drive, int64_t* usedMB, int64_t* freeMB, int64_t* totalMB) {
     ULARGE_INTEGER available, total, totalFree;
@@ -37,7 +54,7 @@ Text browseForFolder(void* owner, const char* title) {
     PIDLIST_ABSOLUTE desktop = nullptr;
     SHGetFolderLocation(ownerWindow, CSIDL_DESKTOP, nullptr, 0, &desktop);
 
-    WideText titleText(textEmpty(title) ? "请选择文件夹路径" : title);
+    WideText titleText(textEmpty(title) ? kChooseFolderDefault : title);
     wchar_t displayName[MAX_PATH + 1];
     fillWithSpaces(displayName);
     BROWSEINFOW request = {};
@@ -65,7 +82,7 @@ Text browseForFolder(void* owner, const char* title) {
 
 void onInstallLabelPressed(int32_t, int32_t, int32_t) {
     HWND owner = getWindowHandle(kMainWindowId, kMainWindowControlId);
-    Text chosen = browseForFolder(owner, "请选择安装位置");
+    Text chosen = browseForFolder(owner, kChooseInstallFolder);
     if (chosen.empty()) return;
     writeText(kMainWindowId, kInstallLabelId, PropCaption,
               concat({chosen.get(), "\\", lookUpProductName()}).get());

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "app/installer.h"
+#include "app/startup.h"
 #include "runtime/runtime.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {

@@ -29,11 +29,10 @@ $CC "${FLAGS[@]}" -w -I"$MINIZIP" "$MINIZIP"/miniunz.c "$MINIZIP"/unzip.c "$MINI
 
 # Native: the same engine sources with the POSIX seam, -O2 like the peers' packages.
 NFLAGS=(-O2 -DNOUNCRYPT -I. -I"$MINIZIP")
-for src in unzip.c ioapi.c; do
+source unzip/native_sources.sh
+for src in "${MINIZIP_UNZIP_SOURCES[@]}"; do
   gcc -O2 -w -DNOUNCRYPT -I"$MINIZIP" -c "$MINIZIP/$src" -o "$OUT/native/minizip_${src%.c}.o"
 done
 g++ -std=c++17 "${NFLAGS[@]}" -fno-exceptions -fno-rtti bench/extract_engine.cpp \
-  unzip/archive_reader.cpp unzip/item_record.cpp unzip/item_name.cpp unzip/zip_extractor.cpp \
-  unzip/file_seam_posix.cpp unzip/native_runtime_posix.cpp runtime/text.cpp \
-  "$OUT"/native/minizip_*.o -lz -o "$OUT/native/extract_engine"
+  "${ENGINE_NATIVE_SOURCES[@]}" "$OUT"/native/minizip_*.o -lz -o "$OUT/native/extract_engine"
 echo "built $OUT"

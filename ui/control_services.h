@@ -8,6 +8,7 @@
 // while the caller waits, so a write has taken effect when it returns.
 #include <cstdint>
 
+#include "runtime/events.h"
 #include "runtime/text.h"
 
 struct HWND__;
@@ -60,30 +61,6 @@ void* resolveControl(uint32_t windowId, uint32_t controlId);
 // A control whose native window is being destroyed reports it.
 void controlDestroyed(uint32_t windowId, uint32_t controlId);
 
-// One event on its way from the control that raises it to the bound handler.
-struct EventRecord {
-    uint32_t windowId;
-    uint32_t controlId;   // the window's own identifier (or 0) for window events
-    int32_t event;
-    int32_t argCount;     // 0..5
-    int32_t args[5];
-    int32_t hasResult;    // 0 when sent; 1 when the handler returned a value
-    int32_t result;       // 0 when sent; the handler's value when hasResult is 1
-};
-
 // Calls the bound handler directly on the calling thread. Answers nonzero when
 // a handler was found and run; 0 when none is bound or events are suppressed.
 int32_t fireEvent(EventRecord* record);
-
-// What a handler answers: most handlers return nothing.
-struct HandlerAnswer {
-    bool hasValue = false;
-    int32_t value = 0;
-};
-using EventHandler = HandlerAnswer (*)(const int32_t* args);
-
-struct EventBinding {
-    uint32_t controlId;
-    int32_t event;
-    EventHandler handler;
-};

@@ -1,10 +1,10 @@
 #pragma once
-// Loading a window from its layout, and the records the runtime keeps for it.
+// Window layouts, and loading a window from its layout.
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/events.h"
 #include "runtime/text.h"
-#include "ui/control_services.h"
 
 enum class ControlKind : uint8_t {
     Window, PictureBox, Label, TransparentLabel, PictureButton, ProgressBar, ZipControl
@@ -14,7 +14,7 @@ struct Rgb {
     uint8_t r, g, b;
 };
 
-struct FontSpec {
+struct FontStyle {
     bool defaultGuiFont;  // the platform's dialog font; the rest is then unused
     int16_t height;       // character height in pixels
     int16_t weight;
@@ -34,11 +34,18 @@ struct ControlLayout {
     Rgb foreground;
     Rgb background;
     bool faceBackground;  // the system face colour instead of `background`
-    FontSpec font;
+    FontStyle font;
     const ByteSetRecord* picture;     // picture box, picture button (normal)
     const ByteSetRecord* hotPicture;  // picture button
     bool stretch;                     // picture box: stretch the picture to the client area
     int16_t rangeMax;                 // progress bar
+};
+
+// Which handler an event of a control goes to.
+struct EventBinding {
+    uint32_t controlId;
+    int32_t event;
+    EventHandler handler;
 };
 
 // A window layout: the window's own settings and its controls, listed in
@@ -55,7 +62,7 @@ struct WindowLayout {
     size_t bindingCount;
 };
 
-// Builds the window hidden, its controls, raises "created", then shows it.
-// Answers false when the window cannot be built.
+// Builds the window hidden, its controls hidden, stacks them, shows those
+// visible at start, raises "created", then shows the window. Answers false
+// when the window cannot be built.
 bool loadWindow(const WindowLayout& layout);
-

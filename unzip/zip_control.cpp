@@ -9,22 +9,29 @@ namespace {
 const wchar_t kClassName[] = L"ZvZipControl";
 constexpr int32_t kProgressEvent = 1;
 
+// One Extract run: the engine, and the host through which its reports
+// become Progress events.
+struct ControlExtraction : ZipExtractor {
+    ControlExtraction(const ControlIdentity& identity, const ZipControlHost& host)
+        : ZipExtractor(identity), host(host) {}
+    ZipControlHost host;
+};
+
 // The control's progress callback: raises Progress with the percentage while
 // the control's window exists, and asks the run to stop when the handler
 // returned 0 and the window still exists afterwards.
 void OnProgress(uint32_t current, uint32_t total, ZipExtractor& extractor) {
     int32_t percent = progressPercent(current, total);
-    if (!IsWindow(extractor.control.window)) return;
+    const ControlIdentity& control = extractor.control;
+    if (!IsWindow(control.window)) return;
     EventRecord record = {};
-    record.windowId = extractor.control.windowId;
-    record.controlId = extractor.control.controlId;
+    record.windowId = control.windowId;
+    record.controlId = control.controlId;
     record.event = kProgressEvent;
     record.argCount = 1;
     record.args[0] = percent;
-    int32_t handled = fireEvent(&record);
-    if (handled != 0 && record.hasResult == 1 && record.result == 0 &&
-        IsWindow(extractor.control.window))
-        extractor.stopRequested = 1;
+    int32_t handled = static_cast<ControlExtraction&>(extractor).host.fireEvent(&record);
+    if (handlerSaidNo(handled, record) && IsWindow(control.window)) extractor.stopRequested = 1;
 }
 
 }  // namespace
@@ -60,7 +67,7 @@ public:
             if (control) {
                 control->window_ = nullptr;
                 if (control->created_) {
-                    controlDestroyed(control->windowId_, control->controlId_);
+                    control->host_.controlDestroyed(control->windowId_, control->controlId_);
                     delete control;
                 }
             }
@@ -70,9 +77,9 @@ public:
 };
 
 ZipControl* ZipControl::create(HWND parent, uint32_t windowId, uint32_t controlId, int x, int y,
-                               int width, int height) {
+                               int width, int height, const ZipControlHost& host) {
     if (!ZipControlWindow::registerClass()) return nullptr;
-    auto* control = new ZipControl(windowId, controlId);
+    auto* control = new ZipControl(windowId, controlId, host);
     HWND hwnd = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_BORDER, x, y,
                                 width, height, parent, nullptr, GetModuleHandleW(nullptr), control);
     if (!hwnd) {
@@ -90,13 +97,7 @@ int32_t ZipControl::Extract(const char* archive, const char* destination) {
     identity.controlId = controlId_;
     identity.window = window_;
     if (!archive || !destination) return -1;
-    ZipExtractor extractor(identity);
+    ControlExtraction extractor(identity, host_);
     extractor.SetProgressCallback(OnProgress);
     return extractor.Run(archive, destination);
-}
-
-int32_t zipExtract(uint32_t windowId, uint32_t controlId, const char* archive,
-                   const char* destination) {
-    auto* control = static_cast<ZipControl*>(resolveControl(windowId, controlId));
-    return control->Extract(archive, destination);
 }

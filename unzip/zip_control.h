@@ -3,18 +3,32 @@
 // Extract, and one event, Progress (event number 1, one argument: the
 // percentage). Its hidden child window exists only to give the control a
 // native window whose destruction the runtime hears of.
+//
+// The control knows the window runtime only through its host table, which
+// the runtime fills when it creates the control: the control sits below the
+// window code and never calls up into it.
 #include <cstdint>
 
-#include "ui/control_services.h"
+#include "runtime/events.h"
+
+struct HWND__;
+typedef HWND__* HWND;
+
+struct ZipControlHost {
+    // Raises an event on the calling thread; nonzero when a handler ran.
+    int32_t (*fireEvent)(EventRecord* record);
+    // Tells the runtime that the control's native window is going away.
+    void (*controlDestroyed)(uint32_t windowId, uint32_t controlId);
+};
 
 class ZipControl {
 public:
     // Creates the control's hidden child window (class with CS_DBLCLKS;
     // styles WS_CHILD | WS_CLIPSIBLINGS | WS_BORDER; never shown). Null on
     // failure. The control deletes itself when its window is destroyed, after
-    // telling the runtime (controlDestroyed).
+    // telling the host.
     static ZipControl* create(HWND parent, uint32_t windowId, uint32_t controlId, int x, int y,
-                              int width, int height);
+                              int width, int height, const ZipControlHost& host);
     ZipControl(const ZipControl&) = delete;
     ZipControl& operator=(const ZipControl&) = delete;
 
@@ -28,15 +42,12 @@ public:
 
 private:
     friend class ZipControlWindow;  // its window procedure, in zip_control.cpp
-    ZipControl(uint32_t windowId, uint32_t controlId) : windowId_(windowId), controlId_(controlId) {}
+    ZipControl(uint32_t windowId, uint32_t controlId, const ZipControlHost& host)
+        : windowId_(windowId), controlId_(controlId), host_(host) {}
 
     HWND window_ = nullptr;
     uint32_t windowId_;
     uint32_t controlId_;
+    ZipControlHost host_;
     bool created_ = false;  // set once CreateWindowEx has returned the window
 };
-
-// Extract as the flow calls it: the control named by its two identifiers
-// (resolved through resolveControl, which is fatal for an unknown control).
-int32_t zipExtract(uint32_t windowId, uint32_t controlId, const char* archive,
-                   const char* destination);

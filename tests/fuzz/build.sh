@@ -21,12 +21,11 @@ compile() {  # compile <compiler> <source> <object> <flags...>
   "$cc" "$@" -c "$src" -o "$obj"
   objects+=("$obj")
 }
-for src in unzip/archive_reader.cpp unzip/item_record.cpp unzip/item_name.cpp \
-           unzip/zip_extractor.cpp unzip/file_seam_posix.cpp unzip/native_runtime_posix.cpp \
-           runtime/text.cpp tests/fuzz/fuzz_archive.cpp; do
+source "$ROOT/unzip/native_sources.sh"
+for src in "${ENGINE_NATIVE_SOURCES[@]}" tests/fuzz/fuzz_archive.cpp; do
   compile clang++ "$ROOT/$src" "$OUT/obj/$(basename "${src%.cpp}").o" "${CXXFLAGS[@]}"
 done
-for src in unzip.c ioapi.c; do
+for src in "${MINIZIP_UNZIP_SOURCES[@]}"; do
   compile clang "$MINIZIP/$src" "$OUT/obj/minizip_${src%.c}.o" -w -DNOUNCRYPT -I"$MINIZIP" \
     "${SAN[@]}" -fsanitize=fuzzer-no-link
 done

@@ -10,12 +10,15 @@ OUT=${2:-$ROOT/build/fuzz-coverage}
 MINIZIP=$ROOT/.deps/minizip
 mkdir -p "$OUT"
 COV=(-fprofile-instr-generate -fcoverage-mapping -O1 -g)
-sources=(unzip/archive_reader.cpp unzip/item_record.cpp unzip/item_name.cpp unzip/zip_extractor.cpp
-         unzip/file_seam_posix.cpp unzip/native_runtime_posix.cpp runtime/text.cpp tests/fuzz/fuzz_archive.cpp)
-clang -c -w -DNOUNCRYPT "${COV[@]}" -I"$MINIZIP" "$MINIZIP/unzip.c" -o "$OUT/unzip.o"
-clang -c -w -DNOUNCRYPT "${COV[@]}" -I"$MINIZIP" "$MINIZIP/ioapi.c" -o "$OUT/ioapi.o"
+source "$ROOT/unzip/native_sources.sh"
+sources=("${ENGINE_NATIVE_SOURCES[@]}" tests/fuzz/fuzz_archive.cpp)
+minizip=()
+for src in "${MINIZIP_UNZIP_SOURCES[@]}"; do
+  clang -c -w -DNOUNCRYPT "${COV[@]}" -I"$MINIZIP" "$MINIZIP/$src" -o "$OUT/${src%.c}.o"
+  minizip+=("$OUT/${src%.c}.o")
+done
 clang++ -std=c++17 -fno-exceptions -fno-rtti -DNOUNCRYPT "${COV[@]}" -fsanitize=fuzzer -I"$ROOT" -I"$MINIZIP" \
-  "${sources[@]/#/$ROOT/}" "$OUT/unzip.o" "$OUT/ioapi.o" -lz -o "$OUT/fuzz_archive_coverage"
+  "${sources[@]/#/$ROOT/}" "${minizip[@]}" -lz -o "$OUT/fuzz_archive_coverage"
 cd "$OUT"
 LLVM_PROFILE_FILE="$OUT/replay.profraw" ./fuzz_archive_coverage -runs=0 "$CORPUS" >/dev/null 2>&1
 llvm-profdata merge -sparse "$OUT/replay.profraw" -o "$OUT/replay.profdata"

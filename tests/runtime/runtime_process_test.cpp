@@ -35,7 +35,9 @@ ProbeRun runProbe(const std::wstring& args, MessageBoxSeen* box = nullptr) {
     if (box) {
         *box = waitMessageBox(p);
         EXPECT_NE(box->box, nullptr);
-        if (box->box) EXPECT_TRUE(clickMessageBoxButton(box->box, IDOK));
+        if (box->box) {
+            EXPECT_TRUE(clickMessageBoxButton(box->box, IDOK));
+        }
     }
     run.exited = p.waitExit(30000, &run.exitCode);
     run.marker = readFileBytes(marker);

@@ -128,8 +128,11 @@ TEST(WideTexts, TheLocaleOfThisRunIsTheOneAsked) {
     std::wstring lang;
     wchar_t buffer[64];
     if (GetEnvironmentVariableW(L"LC_ALL", buffer, 64)) lang = buffer;
-    if (lang.rfind(L"zh_CN", 0) == 0) EXPECT_EQ(GetACP(), 936u);
-    else if (!lang.empty()) EXPECT_NE(GetACP(), 936u);
+    if (lang.rfind(L"zh_CN", 0) == 0) {
+        EXPECT_EQ(GetACP(), 936u);
+    } else if (!lang.empty()) {
+        EXPECT_NE(GetACP(), 936u);
+    }
 }
 
 // Draws a text into a small bitmap and answers its pixels.

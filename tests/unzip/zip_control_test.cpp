@@ -11,6 +11,7 @@
 #include "runtime/wide.h"
 #include "tests/unzip/test_folder.h"
 #include "tests/unzip/zip_fixture.h"
+#include "ui/control_services.h"
 #include "ui/window.h"
 #include "unzip/zip_control.h"
 
@@ -178,7 +179,7 @@ TEST_F(ZipControlTest, ExtractOnTheWorkerThreadRaisesProgressThere) {
     DWORD workerId = 0;
     std::function<void()> work = [&] {
         workerId = GetCurrentThreadId();
-        result = zipExtract(kWindowId, kZipId, archive.c_str(), destination.c_str());
+        result = control()->Extract(archive.c_str(), destination.c_str());
     };
     HANDLE thread = CreateThread(nullptr, 0, runWork, &work, 0, nullptr);
     ASSERT_NE(thread, nullptr);
@@ -206,7 +207,8 @@ TEST_F(ZipControlTest, DestroyedWindowSilencesTheEventsAndTheRunCompletes) {
         DestroyWindow(zipWindow);
         return HandlerAnswer{true, 0};
     };
-    int32_t result = zipExtract(kOtherWindowId, kOtherZipId, archive.c_str(), destination.c_str());
+    auto* other = static_cast<ZipControl*>(resolveControl(kOtherWindowId, kOtherZipId));
+    int32_t result = other->Extract(archive.c_str(), destination.c_str());
     EXPECT_FALSE(IsWindow(zipWindow));
     EXPECT_EQ(result, 1);
     EXPECT_EQ(percents, Percents{0});

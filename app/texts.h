@@ -1,0 +1,31 @@
+#pragma once
+// The installer's own user-visible texts, in one table (GBK in the program).
+// The window's layout texts stay with the layout (ui/layout.cpp), the
+// runtime-error box's texts with the runtime.
+
+// Start-up
+constexpr char kLoadWindowFailed[] = "载入启动窗口失败";
+
+// The install location
+constexpr char kChooseInstallFolder[] = "请选择安装位置";
+constexpr char kChooseFolderDefault[] = "请选择文件夹路径";
+
+// The install worker
+constexpr char kStartWarning[] =
+    "由于系列正版软件都作了加壳加密处理\r\n如果部分杀毒软件提示警告，请允许即可！\r\n\r\n"
+    "软件干净无毒无木马~~支持正版 谢谢大家\r\n"
+    "软件安装好后，建议把安装的软件目录加入杀毒软件信任，再运行软件，以免影响部分功能使用。\r\n"
+    "可以阅读软件安装说明";
+constexpr char kStatusWriting[] = "1.释放压缩包..";
+constexpr char kStatusExtracting[] = "2.开始解压..";
+constexpr char kWriteFailed[] =
+    "写入失败！Windows7请以管理员身份运行，建议关闭杀毒，再重试\r\n《确定》后将关闭本安装程序";
+constexpr char kStatusExtractFailed[] = "解压失败！";
+constexpr char kExtractFailedBox[] = "解压失败！请检查安装目录与磁盘空间后重试。";
+
+// Completion
+constexpr char kStatusShortcutMade[] = "3.创建快捷方式..成功";
+constexpr char kStatusShortcutFailed[] = "3.创建快捷方式..失败";
+constexpr char kCompletionText[] =
+    "安装完成！\r\n点<是>将启动软件\r\n点<否>不启动,可以在桌面启动软件";
+constexpr char kCompletionTitle[] = "温馨提示：";

@@ -1,0 +1,48 @@
+// The mouse pointer of a control (common property 7): the layout's pointing
+// hand or arrow, or a cursor written as the bytes of a .cur file.
+#include "ui/control.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/fatal.h"
+
+HCURSOR layoutPointer(const Control& c) {
+    if (!c.layout || !c.layout->handCursor) return nullptr;
+    HCURSOR hand = LoadCursorW(GetModuleHandleW(nullptr), L"HAND");
+    return hand ? hand : LoadCursorW(nullptr, IDC_HAND);
+}
+
+void setPointer(Control& c, const ByteSetRecord* data) {
+    c.pointerData = ByteSet(data ? data->data : nullptr, byteSetLength(data));
+    if (c.ownsPointer) DestroyCursor(c.pointer);
+    c.ownsPointer = false;
+    c.pointer = layoutPointer(c);
+    // A .cur file: a 6-byte header, then 16-byte entries; the first entry
+    // gives the hot spot and where its image lies. A cursor resource is the
+    // hot spot followed by that image.
+    const uint8_t* d = c.pointerData.data();
+    size_t n = c.pointerData.size();
+    auto u16 = [d](size_t at) { return static_cast<uint16_t>(d[at] | d[at + 1] << 8); };
+    auto u32 = [d](size_t at) {
+        return static_cast<uint32_t>(d[at] | d[at + 1] << 8 | d[at + 2] << 16 |
+                                     static_cast<uint32_t>(d[at + 3]) << 24);
+    };
+    if (n < 22 || u16(0) != 0 || u16(2) != 2 || u16(4) == 0) return;
+    uint32_t size = u32(14), offset = u32(18);
+    if (offset > n || size > n - offset) return;
+    uint8_t* buffer = static_cast<uint8_t*>(allocateOrDie(size + 4));
+    std::memcpy(buffer, d + 10, 4);  // hot spot x, y
+    std::memcpy(buffer + 4, d + offset, size);
+    if (HCURSOR made = CreateIconFromResourceEx(buffer, size + 4, FALSE, 0x00030000, 0, 0, 0)) {
+        c.pointer = made;
+        c.ownsPointer = true;
+    }
+    std::free(buffer);
+    if (c.hwnd) {
+        POINT pt;
+        GetCursorPos(&pt);
+        if (WindowFromPoint(pt) == c.hwnd)
+            SetCursor(c.pointer ? c.pointer : LoadCursorW(nullptr, IDC_ARROW));
+    }
+}

@@ -1,0 +1,168 @@
+// The loaded windows: their records, the window loader and the main window's
+// own native window.
+#include "ui/window.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "runtime/runtime.h"
+#include "runtime/wide.h"
+#include "ui/loaded_window.h"
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"ZvWindow";
+
+constexpr size_t kMaxWindows = 4;
+LoadedWindow* loadedWindows[kMaxWindows];
+
+LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) {
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+    }
+    if (msg == WM_NCDESTROY) {
+        if (auto* self = reinterpret_cast<Control*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
+            controlDestroyed(self->windowId, self->id);
+        PostQuitMessage(0);
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// The top-level window: no frame, its own task-bar button, centred on the
+// primary screen, the program's icon.
+HWND createMainWindow(const WindowLayout& layout, Control& self, HINSTANCE instance) {
+    static bool registered;  // the loader runs on the main thread only
+    HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    if (!registered) {
+        WNDCLASSEXW wc = {};
+        wc.cbSize = sizeof wc;
+        wc.hInstance = instance;
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpfnWndProc = mainWindowProc;
+        wc.lpszClassName = kWindowClass;
+        wc.hIcon = icon;
+        wc.hIconSm = icon;
+        registered = RegisterClassExW(&wc) != 0;
+    }
+    int left = (GetSystemMetrics(SM_CXSCREEN) - layout.width) / 2;
+    int top = (GetSystemMetrics(SM_CYSCREEN) - layout.height) / 2;
+    HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW, kWindowClass, WideText(layout.title),
+                                WS_POPUP | WS_CLIPCHILDREN, left, top, layout.width, layout.height,
+                                nullptr, nullptr, instance, &self);
+    if (!hwnd) return nullptr;
+    HBRUSH brush = CreateSolidBrush(toColorRef(layout.background));
+    SetClassLongPtrW(hwnd, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush));
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    return hwnd;
+}
+
+// Creates the window and every control hidden, stacks the controls and shows
+// those visible at start (non-visual controls never).
+bool buildWindow(LoadedWindow& w) {
+    const WindowLayout& layout = *w.layout;
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    w.self.windowId = layout.windowId;
+    w.self.id = layout.controlId;
+    w.self.width = layout.width;
+    w.self.height = layout.height;
+    w.self.hwnd = createMainWindow(layout, w.self, instance);
+    if (!w.self.hwnd) return false;
+    RECT rc;
+    GetWindowRect(w.self.hwnd, &rc);
+    w.self.left = rc.left;
+    w.self.top = rc.top;
+
+    for (size_t i = 0; i < w.count; ++i) {
+        Control& c = w.controls[i];
+        const ControlLayout& l = layout.controls[i];
+        c.windowId = layout.windowId;
+        c.id = l.id;
+        c.kind = l.kind;
+        c.layout = &l;
+        c.left = l.x, c.top = l.y, c.width = l.width, c.height = l.height;
+        c.visible = l.visible;
+        Control* parent = l.parentId ? findControl(&w, l.parentId) : &w.self;
+        if (!parent || !parent->hwnd || !createNativeControl(c, parent->hwnd, instance))
+            return false;
+    }
+    // Stack each parent's children in listed order, topmost first.
+    for (size_t i = 0; i < w.count; ++i) {
+        HWND after = HWND_TOP;
+        for (size_t j = i; j-- > 0;) {
+            if (layout.controls[j].parentId == layout.controls[i].parentId) {
+                after = w.controls[j].hwnd;
+                break;
+            }
+        }
+        SetWindowPos(w.controls[i].hwnd, after, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    for (size_t i = 0; i < w.count; ++i)
+        if (w.controls[i].visible && w.controls[i].kind != ControlKind::ZipControl)
+            ShowWindow(w.controls[i].hwnd, SW_SHOWNA);
+    return true;
+}
+
+}  // namespace
+
+LoadedWindow* findWindow(uint32_t windowId) {
+    for (LoadedWindow* w : loadedWindows)
+        if (w && w->layout->windowId == windowId) return w;
+    return nullptr;
+}
+
+Control* findControl(LoadedWindow* w, uint32_t controlId) {
+    if (controlId == w->layout->controlId) return &w->self;
+    for (size_t i = 0; i < w->count; ++i)
+        if (w->controls[i].id == controlId) return &w->controls[i];
+    return nullptr;
+}
+
+Control* controlOfWindow(HWND hwnd) {
+    for (LoadedWindow* w : loadedWindows) {
+        if (!w) continue;
+        for (size_t i = 0; i < w->count; ++i)
+            if (w->controls[i].hwnd == hwnd) return &w->controls[i];
+    }
+    return nullptr;
+}
+
+void unloadWindow(LoadedWindow* w) {
+    for (LoadedWindow*& slot : loadedWindows)
+        if (slot == w) slot = nullptr;
+    delete[] w->controls;
+    delete w;
+}
+
+bool loadWindow(const WindowLayout& layout) {
+    LoadedWindow** slot = nullptr;
+    for (LoadedWindow*& s : loadedWindows)
+        if (!s) slot = &s;
+    if (!slot) return false;
+    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&icc);
+
+    auto* w = new LoadedWindow;
+    w->layout = &layout;
+    w->count = layout.controlCount;
+    w->controls = new Control[layout.controlCount ? layout.controlCount : 1];
+    *slot = w;
+
+    suppressEvents();  // events raised while the controls are built are lost
+    bool built = buildWindow(*w);
+    resumeEvents();
+    if (!built) {
+        if (w->self.hwnd) DestroyWindow(w->self.hwnd);  // unloads the records
+        if (findWindow(layout.windowId) == w) unloadWindow(w);
+        return false;
+    }
+    setMessagePreCheck(preCheckMessage);
+    EventRecord created = {layout.windowId, layout.controlId, 0, 0, {}, 0, 0};
+    fireEvent(&created);
+    ShowWindow(w->self.hwnd, SW_SHOW);
+    UpdateWindow(w->self.hwnd);
+    SetForegroundWindow(w->self.hwnd);
+    return true;
+}
