@@ -13,7 +13,10 @@ QDIR=/opt/qemu-trixie
 export DEBIAN_FRONTEND=noninteractive
 SUDO=; [ "$(id -u)" = 0 ] || SUDO=sudo
 
-log() { printf '[setup] %s\n' "$*"; }
+# Every step says what it does; a failure names the step it stopped in.
+step="starting"
+log() { step=$*; printf '[setup] %s\n' "$*"; }
+trap 'printf "[setup] FAILED while %s (tools/setup.sh line %s)\n" "$step" "$LINENO" >&2' ERR
 
 # The machine's own Debian archive address (never written into the repo).
 ARCHIVE_URI=$(awk '/^URIs:/{print $2; exit}' /etc/apt/sources.list.d/debian.sources)
@@ -70,7 +73,7 @@ if [ ! -f $SRC/.done ]; then
           -o Dir::State::Lists=$SRC/apt/lists -o Dir::Cache=$SRC/apt/cache -o APT::Sandbox::User=root)
   mkdir -p $SRC/apt/parts && mv $SRC/apt/sources.sources $SRC/apt/parts/debian-src.sources
   apt-get "${SRCAPT[@]}" update -q >/dev/null
-  (cd $SRC && apt-get "${SRCAPT[@]}" source -q --only-source minizip libjpeg-turbo >/dev/null 2>&1)
+  (cd $SRC && apt-get "${SRCAPT[@]}" source -q --only-source minizip libjpeg-turbo >/dev/null)
   rm -rf $SRC/apt
   touch $SRC/.done
 fi
@@ -99,4 +102,15 @@ for triplet in i686-w64-mingw32 x86_64-w64-mingw32; do
   fi
 done
 ln -sfn "$MINIZIP" $DEPS/minizip
+
+# --- 5. what was built from what ------------------------------------------------
+log "recording versions in .deps/VERSIONS"
+{
+  for dsc in $SRC/*.dsc; do echo "Debian source: $(basename "$dsc" .dsc)"; done
+  echo "zlib for mingw: libz-mingw-w64-dev $(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)"
+  echo "googletest: $(dpkg-query -W -f='${Version}' googletest)"
+  echo "mingw-w64 g++: $(i686-w64-mingw32-g++-posix -dumpversion)"
+  echo "wine: $(wine --version 2>/dev/null)"
+  echo "qemu-i386: $($QDIR/qemu-i386 --version | head -1)"
+} > $DEPS/VERSIONS
 log "ready"

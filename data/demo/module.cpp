@@ -17,17 +17,6 @@ extern "C" {
 __declspec(dllexport) const wchar_t* zvModuleName() { return ZV_WIDEN(ZV_MODULE); }
 
 __declspec(dllexport) const wchar_t* zvModuleVersion() { return ZV_WIDEN(ZV_VERSION); }
-
-// Adler-32 of a block, the check the product uses for its settings cache.
-__declspec(dllexport) uint32_t zvChecksum(const void* data, uint32_t size) {
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    uint32_t a = 1, b = 0;
-    for (uint32_t i = 0; i < size; ++i) {
-        a = (a + p[i]) % 65521;
-        b = (b + a) % 65521;
-    }
-    return b << 16 | a;
-}
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }

@@ -85,8 +85,7 @@ std::vector<FixtureItem> threeFiles() {
 
 class DamagedArchiveTest : public ::testing::Test {
 protected:
-    // Writes the archive from `items` (then `patch`es its bytes), or from
-    // `bytes` when `items` is empty.
+    // Writes the archive from `items`, then `patch`es its bytes.
     std::string makeArchive(const std::string& name, const std::vector<FixtureItem>& items,
                             const std::function<void(ZipBytes&)>& patch = nullptr) {
         std::string path = folder.path(name);
