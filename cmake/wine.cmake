@@ -7,12 +7,19 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh CACHE FILEPATH
     "Runs a Windows program under Wine" FORCE)
 
-# add_wine_gtest(name SOURCES ... LIBS ...): a GoogleTest program whose tests
-# CTest discovers and runs under Wine.
+# add_wine_gtest(name SOURCES ... LIBS ...): a GoogleTest program that CTest
+# runs under Wine in the Chinese locale, as one entry: every entry pays a
+# Wine start, and GoogleTest still reports each case in the output.
 function(add_wine_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE project_options gtest_main ${ARG_LIBS})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX ${name}/
-    PROPERTIES ENVIRONMENT "LC_ALL=zh_CN.UTF-8" TIMEOUT 300)
+  add_wine_gtest_run(${name} ${name} LC_ALL=zh_CN.UTF-8)
+endfunction()
+
+# add_wine_gtest_run(program run NAME=value...): one more run of a test
+# program, under another name and environment.
+function(add_wine_gtest_run program run)
+  add_test(NAME ${run} COMMAND ${program})
+  set_tests_properties(${run} PROPERTIES ENVIRONMENT "${ARGN}" TIMEOUT 300)
 endfunction()

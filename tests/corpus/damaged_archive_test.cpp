@@ -7,14 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "runtime/wide.h"
-#include "tests/support/gui_driver.h"
-#include "tests/unzip/test_folder.h"
+#include "tests/support/test_files.h"
 #include "tests/unzip/zip_fixture.h"
 #include "unzip/zip_extractor.h"
 
@@ -30,37 +27,17 @@ void recordReport(uint32_t current, uint32_t total, ZipExtractor&) {
     reports.push_back(progressPercent(current, total));
 }
 
-// Every file and folder under `folder` (relative name -> size; folders -1),
-// leaving out the subtree `skip`.
-void listTree(const std::wstring& folder, const std::wstring& relative, const std::wstring& skip,
-              std::map<std::wstring, int64_t>* out) {
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return;
-    do {
-        std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        std::wstring full = folder + L"\\" + name, rel = relative + L"\\" + name;
-        if (full == skip) continue;
-        bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        (*out)[rel] = isFolder ? -1 : (static_cast<int64_t>(found.nFileSizeHigh) << 32 | found.nFileSizeLow);
-        if (isFolder) listTree(full, rel, skip, out);
-    } while (FindNextFileW(h, &found));
-    FindClose(h);
-}
-
 // The names directly in `folder`.
 std::set<std::wstring> listNames(const std::wstring& folder) {
     std::set<std::wstring> names;
     WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    HANDLE h = FindFirstFileW((folder + L"*").c_str(), &found);
     if (h == INVALID_HANDLE_VALUE) return names;
     do names.insert(found.cFileName);
     while (FindNextFileW(h, &found));
     FindClose(h);
     return names;
 }
-
 
 struct RunRequest {
     std::string archive, destination;
@@ -106,14 +83,12 @@ protected:
     // Runs the engine on `archive` into a fresh destination and checks the
     // result, the reports and that nothing outside the destination changed.
     // Answers the files that landed in the destination.
-    std::map<std::wstring, int64_t> check(const std::string& archive, int32_t expectedResult,
-                                          const Reports& expectedReports) {
-        std::wstring root = WideText(folder.root().c_str()).get();
-        std::wstring dest = WideText(destination.c_str()).get();
+    Tree check(const std::string& archive, int32_t expectedResult, const Reports& expectedReports) {
+        std::wstring root = folder.wideRoot();
+        std::wstring dest = wide(destination);
         removeTree(dest);
-        std::map<std::wstring, int64_t> before, after;
-        listTree(root, L"", dest, &before);
-        std::set<std::wstring> driveBefore = listNames(L"C:"), tempBefore = listNames(tempFolder());
+        Tree before = listTree(root, dest);
+        std::set<std::wstring> driveBefore = listNames(L"C:\\"), tempBefore = listNames(temporaryFolder());
 
         reports.clear();
         RunRequest request;
@@ -134,27 +109,17 @@ protected:
             EXPECT_NE(reports.back(), 100);
         }
 
-        listTree(root, L"", dest, &after);
-        EXPECT_EQ(before, after) << "something changed outside the destination";
-        EXPECT_EQ(listNames(L"C:"), driveBefore) << "the root of C: changed";
-        EXPECT_EQ(listNames(tempFolder()), tempBefore) << "the temporary folder changed";
-        std::map<std::wstring, int64_t> landed;
-        listTree(dest, L"", L"", &landed);
-        return landed;
-    }
-
-    static std::wstring tempFolder() {
-        wchar_t temp[MAX_PATH];
-        DWORD n = GetTempPathW(MAX_PATH, temp);
-        if (n > 0 && temp[n - 1] == L'\\') temp[n - 1] = 0;
-        return temp;
+        EXPECT_EQ(listTree(root, dest), before) << "something changed outside the destination";
+        EXPECT_EQ(listNames(L"C:\\"), driveBefore) << "the root of C: changed";
+        EXPECT_EQ(listNames(temporaryFolder()), tempBefore) << "the temporary folder changed";
+        return listTree(dest);
     }
 
     TestFolder folder;
     std::string destination = folder.path("dest");
 };
 
-using Landed = std::map<std::wstring, int64_t>;
+using Landed = Tree;
 
 TEST_F(DamagedArchiveTest, TruncatedAtManyOffsetsFailsBeforeAnyItem) {
     std::string whole = makeArchive("whole.zip", threeFiles());
@@ -209,8 +174,8 @@ TEST_F(DamagedArchiveTest, BadCrcFailsTheItemAfterTheEarlierOnes) {
         z.put32(z.localHeader(1) + local::kCrc, wrong);
     });
     Landed landed = check(path, 0, {0, 33});
-    EXPECT_EQ(landed.count(L"\\a.txt"), 1u);
-    EXPECT_EQ(landed.count(L"\\c.txt"), 0u);
+    EXPECT_EQ(landed.count(L"a.txt"), 1u);
+    EXPECT_EQ(landed.count(L"c.txt"), 0u);
 }
 
 TEST_F(DamagedArchiveTest, BadDeflateDataFailsTheItem) {
@@ -219,8 +184,8 @@ TEST_F(DamagedArchiveTest, BadDeflateDataFailsTheItem) {
         for (size_t k = 10; k < 60; ++k) z.bytes[start + k] ^= 0xA5;
     });
     Landed landed = check(path, 0, {0, 33});
-    EXPECT_EQ(landed.count(L"\\a.txt"), 1u);
-    EXPECT_EQ(landed.count(L"\\c.txt"), 0u);
+    EXPECT_EQ(landed.count(L"a.txt"), 1u);
+    EXPECT_EQ(landed.count(L"c.txt"), 0u);
 }
 
 TEST_F(DamagedArchiveTest, UnsupportedMethodStopsCountingAndFailsTheRun) {
@@ -252,17 +217,18 @@ TEST_F(DamagedArchiveTest, EncryptedItemsFail) {
             }
         });
         Landed landed = check(path, 0, {0, 33});
-        EXPECT_EQ(landed.count(L"\\a.txt"), 1u);
-        EXPECT_EQ(landed.count(L"\\c.txt"), 0u);
+        EXPECT_EQ(landed.count(L"a.txt"), 1u);
+        EXPECT_EQ(landed.count(L"c.txt"), 0u);
     }
 }
 
 TEST_F(DamagedArchiveTest, NamesLeavingTheDestinationAreRefused) {
     const char* names[] = {
         "../corpus-escape.txt",      "..\\corpus-escape.txt",     "sub/../../corpus-escape.txt",
-        "/corpus-escape-root.txt",   "\\corpus-escape-root.txt",  "C:corpus-escape.txt",
-        "C:/corpus-escape-root.txt", "C:\\corpus-escape-root.txt", "sub/.../corpus-escape.txt",
-        "../corpus-escape-folder/",  "//server/share/corpus.txt",
+        "sub\\..\\..\\corpus-escape.txt", "/corpus-escape-root.txt",   "\\corpus-escape-root.txt",
+        "C:corpus-escape.txt",       "C:/corpus-escape-root.txt", "C:\\corpus-escape-root.txt",
+        "sub/.../corpus-escape.txt", "sub/.. /corpus-escape.txt", "../corpus-escape-folder/",
+        "//server/share/corpus.txt",
     };
     for (const char* name : names) {
         SCOPED_TRACE(name);
@@ -270,7 +236,7 @@ TEST_F(DamagedArchiveTest, NamesLeavingTheDestinationAreRefused) {
         FixtureItem unsafe = n.back() == '/' ? folderItem(n) : fileItem(n, "escaped");
         std::string path = makeArchive("escape.zip", {fileItem("first.txt", "1"), unsafe,
                                                       fileItem("last.txt", "3")});
-        EXPECT_EQ(check(path, 0, {0, 33}), (Landed{{L"\\first.txt", 1}}));
+        EXPECT_EQ(check(path, 0, {0, 33}), (Landed{{L"first.txt", 1}}));
     }
 }
 
@@ -311,8 +277,8 @@ TEST_F(DamagedArchiveTest, SixtyFiveThousandFiveHundredThirtyFiveItemsAllExtract
     expected.push_back(100);
     Landed landed = check(path, 1, expected);
     EXPECT_EQ(landed.size(), static_cast<size_t>(kFiles + 1));
-    EXPECT_EQ(landed[L"\\d"], -1);
-    EXPECT_EQ(landed[L"\\d\\255"], 3);
+    EXPECT_EQ(landed[L"d"], -1);
+    EXPECT_EQ(landed[L"d\\255"], 3);
 }
 
 }  // namespace

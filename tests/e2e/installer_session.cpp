@@ -11,7 +11,10 @@ InstallerSession::InstallerSession(const std::vector<std::wstring>& environment)
     std::wstring exe = installerPath();
     if (exe.empty() || !process_.start(L"\"" + exe + L"\"", nullptr, environment)) return;
     main_ = process_.waitWindow(nullptr, kInstallerTitle, 60000);
-    if (main_) settle(process_, 500);
+    // The first screen is on the display before a test looks at it: the
+    // update is carried out by the installer's own thread, and this waits
+    // until it has been.
+    if (main_) RedrawWindow(main_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 RECT InstallerSession::windowRect() const {

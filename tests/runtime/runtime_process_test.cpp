@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/gui_driver.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

@@ -110,51 +110,65 @@ MessageBoxSeen waitMessageBox(const DrivenProcess& p, DWORD timeoutMs) {
 
 bool clickMessageBoxButton(HWND box, int buttonId) {
     HWND button = GetDlgItem(box, buttonId);
-    RECT rc;
-    if (!button || !GetWindowRect(button, &rc)) return false;
+    if (!button) return false;
     SetForegroundWindow(box);
-    clickAt((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-    return true;
+    // A dialog is shown before it is placed and enabled for good: wait until
+    // the button is where a click will reach it.
+    POINT centre = {};
+    bool ready = waitUntil(
+        [&] {
+            RECT rc;
+            if (!IsWindowVisible(button) || !IsWindowEnabled(button) || !GetWindowRect(button, &rc))
+                return false;
+            centre = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+            return WindowFromPoint(centre) == button;
+        },
+        10000);
+    if (!ready) return false;
+    clickAt(centre.x, centre.y);
+    return waitGone(box);
+}
+
+bool waitGone(HWND hwnd, DWORD timeoutMs) {
+    return waitUntil([&] { return !IsWindow(hwnd); }, timeoutMs);
 }
 
 namespace {
+
+POINT pointer;  // where the driver last put the pointer
+
+// Mouse input at the pointer's place, every event carrying that place.
+// Under Wine, a window reports where the X pointer is whenever it is mapped
+// under it or the X pointer moves over it, and such reports arrive late; so
+// the X pointer is parked once, in the screen's last pixel, where no window
+// of a test ever lies, and the pointer is only ever moved by input.
 void sendMouse(DWORD flags) {
+    static bool parked;
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    if (!parked) parked = SetCursorPos(width - 1, height - 1) != FALSE;
     INPUT in = {};
     in.type = INPUT_MOUSE;
-    in.mi.dwFlags = flags;
+    in.mi.dx = (pointer.x * 65536 + width - 1) / width;  // normalised: 65536 spans the screen
+    in.mi.dy = (pointer.y * 65536 + height - 1) / height;
+    in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     SendInput(1, &in, sizeof in);
 }
+
 }  // namespace
 
 void moveMouse(int x, int y) {
-    SetCursorPos(x, y);
-    // A zero move makes sure the window under the pointer sees WM_MOUSEMOVE.
-    INPUT in = {};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = MOUSEEVENTF_MOVE;
-    SendInput(1, &in, sizeof in);
-    Sleep(100);
+    pointer = {x, y};
+    sendMouse(0);
 }
 
-void mouseDown() {
-    sendMouse(MOUSEEVENTF_LEFTDOWN);
-    Sleep(100);
-}
+void mouseDown() { sendMouse(MOUSEEVENTF_LEFTDOWN); }
 
-void mouseUp() {
-    sendMouse(MOUSEEVENTF_LEFTUP);
-    Sleep(100);
-}
+void mouseUp() { sendMouse(MOUSEEVENTF_LEFTUP); }
 
 void clickAt(int x, int y) {
     moveMouse(x, y);
     mouseDown();
     mouseUp();
-}
-
-void settle(const DrivenProcess& p, DWORD ms) {
-    WaitForInputIdle(p.handle(), 2000);
-    Sleep(ms);
 }
 
 COLORREF screenPixel(int x, int y) {
@@ -199,17 +213,6 @@ bool saveScreenshot(const std::wstring& path, const RECT* area) {
     return ok;
 }
 
-std::string readFileBytes(const std::wstring& path) {
-    std::string s;
-    if (FILE* f = _wfopen(path.c_str(), L"rb")) {
-        char buf[65536];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-        fclose(f);
-    }
-    return s;
-}
-
 std::wstring programFolder() {
     wchar_t path[MAX_PATH];
     DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -243,24 +246,4 @@ std::string utf8(const std::wstring& w) {
     int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), buffer, sizeof buffer,
                                 nullptr, nullptr);
     return std::string(buffer, n > 0 ? n : 0);
-}
-
-// Removes a folder with everything in it, read-only files too.
-void removeTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            std::wstring full = folder + L"\\" + name;
-            SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                removeTree(full);
-            else
-                DeleteFileW(full.c_str());
-        } while (FindNextFileW(h, &found));
-        FindClose(h);
-    }
-    RemoveDirectoryW(folder.c_str());
 }

@@ -2,6 +2,8 @@
 // Drives a Windows program as a user would: starts it, finds its windows,
 // reads their texts, moves and clicks the real mouse, takes screenshots and
 // waits for the exit code. Used by the process-level and end-to-end tests.
+// Input is sent and not waited for: the program handles it in order, and a
+// test waits for what it can see come of it (waitUntil).
 #include <windows.h>
 
 #include <string>
@@ -51,7 +53,9 @@ struct MessageBoxSeen {
     std::wstring title;
 };
 MessageBoxSeen waitMessageBox(const DrivenProcess& p, DWORD timeoutMs = 20000);
-// Clicks a box button (IDOK, IDYES, IDNO ...) with the real mouse.
+// Clicks a button of a dialog (IDOK, IDYES, IDNO, IDCANCEL) with the real
+// mouse, once the button is enabled and nothing covers it, and waits for the
+// dialog to close. False when there is no such button or the dialog stays.
 bool clickMessageBoxButton(HWND box, int buttonId);
 
 // Real mouse input at screen positions.
@@ -59,9 +63,6 @@ void moveMouse(int x, int y);
 void mouseDown();
 void mouseUp();
 void clickAt(int x, int y);
-// Waits until the process has handled its pending input (the screen is
-// then up to date for a screenshot or a read-back).
-void settle(const DrivenProcess& p, DWORD ms = 300);
 
 // The screen colour at a point, as 0x00BBGGRR.
 COLORREF screenPixel(int x, int y);
@@ -79,11 +80,8 @@ bool waitUntil(F check, DWORD timeoutMs = 20000) {
     }
 }
 
-// Removes a folder with everything in it, read-only files too.
-void removeTree(const std::wstring& folder);
-
-// The whole content of a file (empty if it cannot be read).
-std::string readFileBytes(const std::wstring& path);
+// Answers true when the window (a dialog, say) no longer exists within the time.
+bool waitGone(HWND hwnd, DWORD timeoutMs = 10000);
 
 // Folder of the running test program, with a trailing backslash.
 std::wstring programFolder();

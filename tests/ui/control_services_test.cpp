@@ -49,6 +49,22 @@ protected:
         ASSERT_TRUE(loadWindow(kLayout));
         loaded = true;
     }
+    // Every test starts from the controls as laid out.
+    void TearDown() override {
+        writeInt(kMainWindowId, kStatusLabelId, PropLeft, 79);
+        writeInt(kMainWindowId, kStatusLabelId, PropTop, 344);
+        writeInt(kMainWindowId, kStatusLabelId, PropWidth, 160);
+        writeInt(kMainWindowId, kStatusLabelId, PropHeight, 24);
+        writeInt(kMainWindowId, kStatusLabelId, PropDisabled, 0);
+        writeText(kMainWindowId, kStatusLabelId, PropCaption, nullptr);
+        writeText(kMainWindowId, kStatusLabelId, PropTag, nullptr);
+        writeInt(kMainWindowId, kProgressBarId, PropProgressMinimum, 0);
+        writeInt(kMainWindowId, kProgressBarId, PropProgressMaximum, 100);
+        writeInt(kMainWindowId, kProgressBarId, PropProgressPosition, 0);
+        writeInt(kMainWindowId, kProgressBarId, PropVisible, 0);
+        writeBytes(kMainWindowId, kStartButtonId, PropPictureNormal, &startPicture);
+        writeBytes(kMainWindowId, kStartButtonId, PropPictureHot, &startHotPicture);
+    }
     static HWND handle(uint32_t id) { return getWindowHandle(kMainWindowId, id); }
 };
 
@@ -110,11 +126,6 @@ TEST_F(ControlServices, ValuesAreClampedNeverRefused) {
         EXPECT_EQ(readInt(kMainWindowId, c.control, c.property), c.read)
             << c.control << "/" << c.property << " := " << c.written;
     }
-    // Put the status label and the bar back as laid out.
-    writeInt(kMainWindowId, kStatusLabelId, PropLeft, 79);
-    writeInt(kMainWindowId, kStatusLabelId, PropTop, 344);
-    writeInt(kMainWindowId, kStatusLabelId, PropWidth, 160);
-    writeInt(kMainWindowId, kProgressBarId, PropProgressMaximum, 100);
 }
 
 TEST_F(ControlServices, ProgressPositionIsClampedIntoTheNativeRangeOnly) {
@@ -134,9 +145,6 @@ TEST_F(ControlServices, ProgressPositionIsClampedIntoTheNativeRangeOnly) {
     EXPECT_EQ(range.iLow, 20);
     EXPECT_EQ(range.iHigh, 50);
     EXPECT_EQ(readInt(kMainWindowId, kProgressBarId, PropProgressMaximum), 20);
-    writeInt(kMainWindowId, kProgressBarId, PropProgressMinimum, 0);
-    writeInt(kMainWindowId, kProgressBarId, PropProgressMaximum, 100);
-    writeInt(kMainWindowId, kProgressBarId, PropProgressPosition, 0);
 }
 
 TEST_F(ControlServices, BooleansAndTexts) {
@@ -151,7 +159,6 @@ TEST_F(ControlServices, BooleansAndTexts) {
     writeInt(kMainWindowId, kStatusLabelId, PropDisabled, 1);
     EXPECT_FALSE(IsWindowEnabled(handle(kStatusLabelId)));
     EXPECT_EQ(readInt(kMainWindowId, kStatusLabelId, PropDisabled), 1);
-    writeInt(kMainWindowId, kStatusLabelId, PropDisabled, 0);
 
     // The empty label answers null; a written caption comes back as a copy.
     EXPECT_EQ(readText(kMainWindowId, kStatusLabelId, PropCaption).get(), nullptr);
@@ -183,9 +190,6 @@ TEST_F(ControlServices, PicturesAreKeptAsWrittenAndReadBackAsNewByteSets) {
     ByteSet normal = readBytes(kMainWindowId, kStartButtonId, PropPictureNormal);
     ASSERT_EQ(normal.size(), sizeof junk);
     EXPECT_EQ(std::memcmp(normal.data(), junk, sizeof junk), 0);
-
-    writeBytes(kMainWindowId, kStartButtonId, PropPictureNormal, &startPicture);
-    writeBytes(kMainWindowId, kStartButtonId, PropPictureHot, &startHotPicture);
 }
 
 TEST_F(ControlServices, WorkerCaptionWriteHasReachedTheWindowWhenItReturns) {
@@ -201,7 +205,6 @@ TEST_F(ControlServices, WorkerCaptionWriteHasReachedTheWindowWhenItReturns) {
     });
     EXPECT_FALSE(wasMainThread);
     EXPECT_EQ(seen, L"1.释放压缩包..");
-    writeText(kMainWindowId, kStatusLabelId, PropCaption, nullptr);
 }
 
 TEST_F(ControlServices, EventsAreDispatchedOnlyWhileNotSuppressed) {

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "runtime/wide.h"
-#include "tests/unzip/test_folder.h"
+#include "tests/support/test_files.h"
 #include "tests/unzip/zip_fixture.h"
 #include "unzip/archive_reader.h"
 #include "zlib.h"
@@ -345,25 +345,39 @@ TEST_F(ArchiveReaderTest, DataIsCopiedInPiecesOf16384Bytes) {
 
 // --- damaged archives ----------------------------------------------------------------
 
-TEST_F(ArchiveReaderTest, DamagedLocalHeaderIsCorrupt) {
+TEST_F(ArchiveReaderTest, ItemThatCannotBeDescribedIsCorrupt) {
+    // Each patch damages item 2, given its local header and directory record.
+    auto method = [](uint32_t m) {
+        return [m](ZipBytes& b, size_t local, size_t central) {
+            b.put16(local + local::kMethod, m);
+            b.put16(central + central::kMethod, m);
+        };
+    };
     struct Case {
         const char* what;
-        std::function<void(ZipBytes&, size_t)> patch;  // gets the local header offset
+        std::function<void(ZipBytes&, size_t, size_t)> patch;
     } cases[] = {
-        {"signature", [](ZipBytes& b, size_t h) { b.put32(h, 0x04034b51); }},
-        {"method differs from the directory", [](ZipBytes& b, size_t h) { b.put16(h + local::kMethod, 0); }},
-        {"CRC-32 differs", [](ZipBytes& b, size_t h) { b.put32(h + local::kCrc, b.get32(h + local::kCrc) ^ 1); }},
-        {"compressed size differs",
-         [](ZipBytes& b, size_t h) { b.put32(h + local::kCompressedSize, b.get32(h + local::kCompressedSize) + 1); }},
-        {"uncompressed size differs",
-         [](ZipBytes& b, size_t h) { b.put32(h + local::kUncompressedSize, b.get32(h + local::kUncompressedSize) + 1); }},
-        {"name length differs",
-         [](ZipBytes& b, size_t h) { b.put16(h + local::kNameLength, b.get16(h + local::kNameLength) + 1); }},
+        {"local signature", [](ZipBytes& b, size_t h, size_t) { b.put32(h, 0x04034b51); }},
+        {"local method differs from the directory",
+         [](ZipBytes& b, size_t h, size_t) { b.put16(h + local::kMethod, 0); }},
+        {"local CRC-32 differs",
+         [](ZipBytes& b, size_t h, size_t) { b.put32(h + local::kCrc, b.get32(h + local::kCrc) ^ 1); }},
+        {"local compressed size differs",
+         [](ZipBytes& b, size_t h, size_t) { b.put32(h + local::kCompressedSize, b.get32(h + local::kCompressedSize) + 1); }},
+        {"local uncompressed size differs",
+         [](ZipBytes& b, size_t h, size_t) { b.put32(h + local::kUncompressedSize, b.get32(h + local::kUncompressedSize) + 1); }},
+        {"local name length differs",
+         [](ZipBytes& b, size_t h, size_t) { b.put16(h + local::kNameLength, b.get16(h + local::kNameLength) + 1); }},
+        // 12 (bzip2) passes minizip's own header check, which would copy it raw.
+        {"method 1", method(1)},
+        {"method 12", method(12)},
+        {"method 14", method(14)},
+        {"method 99", method(99)},
     };
     std::vector<FixtureItem> items = eightItems();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        openWith(items, [&](ZipBytes& b) { c.patch(b, b.localHeader(2)); });
+        openWith(items, [&](ZipBytes& b) { c.patch(b, b.localHeader(2), b.centralHeader(2)); });
         ArchiveItem it;
         EXPECT_EQ(GetItem(reader, 2, &it), ReaderCorrupt);
         EXPECT_EQ(UnzipItem(reader, 2, folder.path("two.txt").c_str()), ReaderCorrupt);
@@ -399,26 +413,6 @@ TEST_F(ArchiveReaderTest, DamagedDirectoryRecordStopsTheItemsFromThere) {
     for (int32_t i = 3; i < 8; ++i) EXPECT_EQ(GetItem(reader, i, &it), ReaderCorrupt) << i;
     EXPECT_EQ(UnzipItem(reader, 3, folder.path("three").c_str()), ReaderCorrupt);
     EXPECT_EQ(item(1).name, items[1].name);  // still readable after the failures
-}
-
-TEST_F(ArchiveReaderTest, MethodsOtherThanStoredAndDeflatedAreCorrupt) {
-    std::vector<FixtureItem> items = eightItems();
-    // 12 (bzip2) passes minizip's own header check, which would copy it raw.
-    for (uint32_t method : {1u, 12u, 14u, 99u}) {
-        SCOPED_TRACE(method);
-        openWith(items, [&](ZipBytes& b) {
-            b.put16(b.localHeader(1) + local::kMethod, method);
-            b.put16(b.centralHeader(1) + central::kMethod, method);
-        });
-        ArchiveItem it;
-        EXPECT_EQ(GetItem(reader, 1, &it), ReaderCorrupt);
-        EXPECT_EQ(UnzipItem(reader, 1, folder.path("one.txt").c_str()), ReaderCorrupt);
-        EXPECT_FALSE(fileExists(folder.path("one.txt")));
-        EXPECT_EQ(item(0).name, items[0].name);
-        EXPECT_EQ(item(2).name, items[2].name);
-        EXPECT_EQ(CloseArchive(reader), ReaderOk);
-        reader = nullptr;
-    }
 }
 
 TEST_F(ArchiveReaderTest, UnreadableLocalExtraFieldIsReadFailed) {

@@ -1,7 +1,7 @@
 // The record arithmetic checked against the platform's own conversions.
 #include <gtest/gtest.h>
 
-#include "tests/unzip/test_folder.h"
+#include "tests/support/test_files.h"
 #include "unzip/item_record.h"
 
 namespace {

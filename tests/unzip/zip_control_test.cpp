@@ -9,7 +9,7 @@
 
 #include "runtime/runtime.h"
 #include "runtime/wide.h"
-#include "tests/unzip/test_folder.h"
+#include "tests/support/test_files.h"
 #include "tests/unzip/zip_fixture.h"
 #include "ui/control_services.h"
 #include "ui/window.h"

@@ -1,11 +1,10 @@
 // The extraction engine over real files, with a recording progress callback.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 
 #include "runtime/wide.h"
-#include "tests/unzip/test_folder.h"
+#include "tests/support/test_files.h"
 #include "tests/unzip/zip_fixture.h"
 #include "unzip/zip_extractor.h"
 
@@ -146,17 +145,14 @@ TEST_F(ZipExtractorTest, MissingTextOrArchiveGivesMinusOneAndOneReportOfZero) {
 }
 
 TEST_F(ZipExtractorTest, FailuresBeforeCountingGiveZeroAndOneReportOfZero) {
+    // Damaged archives (truncated, empty, short, a bad directory) are the
+    // damaged-archive corpus's cases.
     std::string sound = folder.path("sound.zip");
     ASSERT_TRUE(writeZip(sound, numberedFiles(3)));
-    ZipBytes bytes;
-    ASSERT_TRUE(bytes.load(sound));
-    std::string soundBytes(bytes.bytes.begin(), bytes.bytes.end());
+    std::string soundBytes;
+    ASSERT_TRUE(readWholeFile(sound, &soundBytes));
     std::string blocker = folder.path("blocker");
     ASSERT_TRUE(writeWholeFile(blocker, "a file where a folder should be"));
-    std::string emptyZip = folder.path("empty.zip");
-    ASSERT_TRUE(writeZip(emptyZip, {}));
-    std::string emptyZipBytes;
-    ASSERT_TRUE(readWholeFile(emptyZip, &emptyZipBytes));
 
     struct Case {
         const char* what;
@@ -165,9 +161,6 @@ TEST_F(ZipExtractorTest, FailuresBeforeCountingGiveZeroAndOneReportOfZero) {
     } cases[] = {
         {"destination cannot be created", soundBytes, blocker + "\\dest"},
         {"text file", "just some text, long enough to fill thirty-two bytes", destination},
-        {"shorter than 32 bytes", soundBytes.substr(0, 31), destination},
-        {"empty ZIP: only its end record", emptyZipBytes, destination},
-        {"no central directory", soundBytes.substr(0, bytes.centralHeader(0)), destination},
     };
     for (const Case& c : cases) {
         reports.clear();
@@ -178,37 +171,11 @@ TEST_F(ZipExtractorTest, FailuresBeforeCountingGiveZeroAndOneReportOfZero) {
     }
 }
 
-TEST_F(ZipExtractorTest, CountingShortOfTheDirectoryFailsTheRun) {
-    struct Case {
-        const char* what;
-        std::function<void(ZipBytes&)> patch;
-        std::string thirdName;
-    } cases[] = {
-        {"damaged directory record", [](ZipBytes& b) { b.put32(b.centralHeader(2), 0); }, "file2.txt"},
-        {"unsupported method",
-         [](ZipBytes& b) {
-             b.put16(b.localHeader(2) + local::kMethod, 12);
-             b.put16(b.centralHeader(2) + central::kMethod, 12);
-         },
-         "file2.txt"},
-        {"name of 260 bytes", nullptr, std::string(260, 'n')},
-    };
-    for (const Case& c : cases) {
-        TestFolder target;
-        reports.clear();
-        std::vector<FixtureItem> items = numberedFiles(5);
-        items[2].name = c.thirdName;
-        makeArchive(items, c.patch);
-        EXPECT_EQ(run(archive.c_str(), target.root().c_str()), 0) << c.what;
-        EXPECT_EQ(reports, Reports{0}) << c.what;
-        EXPECT_FALSE(fileExists(target.path("file0.txt"))) << c.what;  // nothing installed
-    }
-}
-
 // --- failing items ----------------------------------------------------------------------
 
+// Items that fail for damaged data (CRC-32, deflate) are the damaged-archive
+// corpus's cases.
 TEST_F(ZipExtractorTest, FailedItemEndsTheRunWithThePercentageActuallyDone) {
-    std::string bad = sampleText(3000, 9);
     struct Case {
         const char* what;
         std::vector<FixtureItem> items;
@@ -218,18 +185,6 @@ TEST_F(ZipExtractorTest, FailedItemEndsTheRunWithThePercentageActuallyDone) {
         {"file in a folder that has no item",
          {fileItem("a.txt", "a"), fileItem("b.txt", "b"), fileItem("nofolder/c.txt", "c"), fileItem("d.txt", "d")},
          nullptr, {0, 25, 50}},
-        {"wrong CRC-32",
-         {fileItem("a.txt", "a"), fileItem("b.txt", "b"), fileItem("c.txt", bad), fileItem("d.txt", "d")},
-         [](ZipBytes& z) {
-             uint32_t wrong = z.get32(z.centralHeader(2) + central::kCrc) ^ 0x10;
-             z.put32(z.localHeader(2) + local::kCrc, wrong);
-             z.put32(z.centralHeader(2) + central::kCrc, wrong);
-         },
-         {0, 25, 50}},
-        {"damaged deflate data",
-         {fileItem("a.txt", "a"), fileItem("b.txt", "b"), fileItem("c.txt", bad), fileItem("d.txt", "d")},
-         [](ZipBytes& z) { z.bytes[z.dataStart(2)] = 0x07; },  // block type 3 does not exist
-         {0, 25, 50}},
         {"the first item fails",
          {fileItem("nofolder/c.txt", "c"), fileItem("a.txt", "a")}, nullptr, {0}},
         {"folder item under a file",
@@ -252,31 +207,6 @@ TEST_F(ZipExtractorTest, FailedItemEndsTheRunWithThePercentageActuallyDone) {
                 EXPECT_FALSE(present) << c.items[i].name;
             }
         }
-    }
-}
-
-TEST_F(ZipExtractorTest, NamesThatWouldLeaveTheDestinationAreRefused) {
-    const char* names[] = {
-        "../escape.txt", "..\\escape.txt", "sub/../../escape.txt", "sub\\..\\..\\escape.txt",
-        "/escape-root.txt", "\\escape-root.txt", "C:escape.txt", "C:/escape-root.txt",
-        "sub/.../escape.txt", "sub/.. /escape.txt", "../escape-folder/",
-    };
-    CurrentFolder inside(destination.substr(0, destination.rfind('\\')));
-    for (const char* name : names) {
-        SCOPED_TRACE(name);
-        reports.clear();
-        FixtureItem unsafe = fileItem(name, "escaped");
-        if (name[strlen(name) - 1] == '/') unsafe = folderItem(name);
-        makeArchive({fileItem("first.txt", "1"), unsafe, fileItem("last.txt", "3")});
-        EXPECT_EQ(run(), 0);
-        EXPECT_EQ(reports, (Reports{0, 33}));
-        EXPECT_TRUE(fileExists(extracted("first.txt")));
-        EXPECT_FALSE(fileExists(extracted("last.txt")));
-        for (const char* escaped : {"escape.txt", "escape-folder"})
-            EXPECT_EQ(attributesOf(folder.path(escaped)), INVALID_FILE_ATTRIBUTES) << escaped;
-        EXPECT_EQ(attributesOf("C:\\escape-root.txt"), INVALID_FILE_ATTRIBUTES);
-        EXPECT_EQ(attributesOf("C:\\escape.txt"), INVALID_FILE_ATTRIBUTES);
-        EXPECT_FALSE(folderExists(extracted("sub")));
     }
 }
 

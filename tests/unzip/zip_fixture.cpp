@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/wide.h"
+#include "tests/support/test_files.h"
 #include "zip.h"
 #include "zlib.h"
 
@@ -94,21 +94,14 @@ std::string sampleText(size_t size, int seed) {
 }
 
 bool ZipBytes::load(const std::string& path) {
-    FILE* f = _wfopen(WideText(path.c_str()), L"rb");
-    if (!f) return false;
-    bytes.clear();
-    unsigned char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    fclose(f);
+    std::string data;
+    if (!readWholeFile(path, &data)) return false;
+    bytes.assign(data.begin(), data.end());
     return true;
 }
 
 bool ZipBytes::save(const std::string& path) const {
-    FILE* f = _wfopen(WideText(path.c_str()), L"wb");
-    if (!f) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
+    return writeWholeFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
 uint32_t ZipBytes::get16(size_t offset) const { return bytes[offset] | bytes[offset + 1] << 8; }
