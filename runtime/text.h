@@ -56,6 +56,11 @@ inline size_t gbkCharLength(const char* s) {
     return isGbkLead(static_cast<unsigned char>(s[0])) && s[1] ? 2 : 1;
 }
 
+// Converts UTF-8 bytes to a GBK text. False, and an empty text, when the
+// bytes are not UTF-8 or a character has no GBK form. Implemented per
+// platform.
+bool gbkFromUtf8(const char* utf8, size_t length, Text* gbk);
+
 // True when the last character (not merely the last byte) is a backslash.
 bool endsWithBackslash(const char* s);
 

@@ -25,3 +25,11 @@ private:
 // A GBK text from UTF-16; characters that GBK cannot hold become "?".
 Text fromWide(const wchar_t* s);
 Text fromWide(const wchar_t* s, int length);
+// The same into *out; false when some character had no GBK form.
+bool gbkFromWide(const wchar_t* s, int length, Text* out);
+
+// A path that Windows handed over (a special folder, the folder browser's
+// answer) as a GBK text: as it is when GBK holds it, else through its short
+// (8.3) form when the volume has one that GBK holds; empty when neither can
+// be held, which the callers treat as a path they could not get.
+Text gbkPath(const wchar_t* path);

@@ -24,6 +24,7 @@ struct ArchiveReader {
     ArchiveItem cachedItem = {};
     int32_t cachedIndex = -1;
     Text baseFolder;
+    uint64_t directoryEnd = 0;  // the end record's directory offset plus size
 };
 
 namespace {
@@ -32,6 +33,11 @@ constexpr int32_t kMaxItems = 65535;
 constexpr uint32_t kCopyBufferSize = 16384;
 constexpr uLong kMethodStored = 0;
 constexpr uLong kMethodDeflated = 8;
+constexpr uLong kFlagUtf8 = 1u << 11;
+constexpr size_t kStoredNameSize = 3 * kItemNameSize;  // UTF-8 takes up to 3 bytes for 2 of GBK
+constexpr uLong kCentralRecordSize = 46;
+constexpr uint32_t kEndRecordSize = 22;
+constexpr uint32_t kEndSearchLength = 0xFFFF + kEndRecordSize;  // the longest comment, then the record
 
 // --- minizip's file functions, over the reader's seam -----------------------
 // minizip hands `opaque` (the reader) back to each of these.
@@ -107,6 +113,38 @@ int seamError(voidpf opaque, voidpf) {
     return static_cast<ArchiveReader*>(opaque)->lastReadShort ? 1 : 0;
 }
 
+// --- the end record -------------------------------------------------------------
+
+uint32_t le16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }
+uint32_t le32(const uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
+
+// Where the end record says the central directory ends (its offset plus its
+// size) and how long it is, found as minizip finds the record: the signature nearest the end
+// within the file's last 65,557 bytes. False when there is none.
+bool readDirectoryBounds(const FileSeam& seam, const char* path, uint64_t* end, uint32_t* size) {
+    void* file = seam.openRead(seam.opaque, path);
+    if (!file) return false;
+    bool found = false;
+    uint64_t fileSize = seam.seek(seam.opaque, file, 0, SeekFromEnd) ? seam.tell(seam.opaque, file) : 0;
+    if (fileSize >= kEndRecordSize && fileSize != UINT64_MAX) {
+        uint32_t length = fileSize < kEndSearchLength ? static_cast<uint32_t>(fileSize) : kEndSearchLength;
+        auto* tail = static_cast<uint8_t*>(std::malloc(length));
+        if (tail && seam.seek(seam.opaque, file, fileSize - length, SeekFromStart) &&
+            seam.read(seam.opaque, file, tail, length) == length) {
+            for (uint32_t at = length - kEndRecordSize + 1; at-- > 0;) {
+                if (le32(tail + at) != 0x06054b50) continue;
+                *size = le32(tail + at + 12);
+                *end = static_cast<uint64_t>(le32(tail + at + 16)) + *size;
+                found = true;
+                break;
+            }
+        }
+        std::free(tail);
+    }
+    seam.close(seam.opaque, file);
+    return found;
+}
+
 // --- positioning --------------------------------------------------------------
 
 // Makes entry `index` minizip's current one: forward steps from the current
@@ -153,17 +191,41 @@ ReaderResult readLocalHeader(unzFile zip, uint8_t** extra, uint32_t* extraLength
     return result;
 }
 
+// The item's name in the program's text: GBK bytes as stored, or, when the
+// entry says its name is UTF-8 (general-purpose bit 11), that name converted.
+// False for a name GBK cannot hold or that does not fit the record.
+bool itemName(const char* stored, uLong length, uLong flags, char (&name)[kItemNameSize]) {
+    Text converted;
+    if ((flags & kFlagUtf8) && !gbkFromUtf8(stored, length, &converted)) return false;
+    const char* text = (flags & kFlagUtf8) ? converted.c_str() : stored;
+    size_t size = (flags & kFlagUtf8) ? converted.size() : length;
+    if (size >= kItemNameSize || std::memchr(text, 0, size)) return false;
+    std::memcpy(name, text, size);
+    name[size] = '\0';
+    return true;
+}
+
 // Describes minizip's current entry, which is entry `index`.
 ReaderResult describeCurrent(ArchiveReader* reader, int32_t index, ArchiveItem* item) {
     ArchiveItem record = {};
     unz_file_info info;
-    if (unzGetCurrentFileInfo(reader->zip, &info, record.name, kItemNameSize, nullptr, 0, nullptr,
-                              0) != UNZ_OK)
+    // Room for a UTF-8 name whose GBK form fits the record.
+    char stored[kStoredNameSize];
+    if (unzGetCurrentFileInfo(reader->zip, &info, stored, sizeof stored, nullptr, 0, nullptr, 0) !=
+        UNZ_OK)
         return ReaderCorrupt;
     // minizip fills the whole buffer without a terminator for a longer name.
-    if (info.size_filename >= kItemNameSize) return ReaderCorrupt;
+    if (info.size_filename >= sizeof stored ||
+        !itemName(stored, info.size_filename, info.flag, record.name))
+        return ReaderCorrupt;
     // The local-header check accepts bzip2 as well, which would be copied raw.
     if (info.compression_method != kMethodStored && info.compression_method != kMethodDeflated)
+        return ReaderCorrupt;
+    // The last counted record must close the directory: records beyond the
+    // count would be left out of the installation unnoticed.
+    if (index == reader->itemCount - 1 &&
+        unzGetOffset64(reader->zip) + kCentralRecordSize + info.size_filename + info.size_file_extra +
+                info.size_file_comment != reader->directoryEnd)
         return ReaderCorrupt;
 
     uint8_t* extra;
@@ -210,7 +272,11 @@ void createFolders(ArchiveReader* reader, const char* path, size_t length) {
 
 bool timeIsSet(const FileTime& t) { return t.low != 0 || t.high != 0; }
 
-ReaderResult copyData(ArchiveReader* reader, const ArchiveItem& item, void* output) {
+// Copies the current item's data into `output`; then, when all of it was
+// written to a disk file, sets the item's times and `finalAttributes` (0:
+// leaves the attributes as created) in one call.
+ReaderResult copyData(ArchiveReader* reader, const ArchiveItem& item, void* output,
+                      uint32_t finalAttributes) {
     const FileSeam& seam = *reader->seam;
     bool failed = unzOpenCurrentFile(reader->zip) != UNZ_OK;  // shows up as a failing read
     uint64_t written = 0;
@@ -231,9 +297,11 @@ ReaderResult copyData(ArchiveReader* reader, const ArchiveItem& item, void* outp
         if (written != static_cast<uint32_t>(item.uncompressedSize)) failed = true;
     }
     if (!failed && seam.isDiskFile(seam.opaque, output)) {
-        seam.setTimes(seam.opaque, output, timeIsSet(item.creationTime) ? &item.creationTime : nullptr,
-                      timeIsSet(item.accessTime) ? &item.accessTime : nullptr,
-                      timeIsSet(item.writeTime) ? &item.writeTime : nullptr);
+        seam.setTimesAndAttributes(seam.opaque, output,
+                                   timeIsSet(item.creationTime) ? &item.creationTime : nullptr,
+                                   timeIsSet(item.accessTime) ? &item.accessTime : nullptr,
+                                   timeIsSet(item.writeTime) ? &item.writeTime : nullptr,
+                                   finalAttributes);
     }
     return failed ? ReaderWriteFailed : ReaderOk;
 }
@@ -262,8 +330,13 @@ ReaderResult OpenArchive(const char* path, ArchiveReader** reader, const FileSea
         delete r;
         return result;
     }
+    // A directory that holds more than the end record counts (bytes beyond
+    // the last counted record, or any at all for no entries) is damaged.
     unz_global_info global;
-    if (unzGetGlobalInfo(r->zip, &global) != UNZ_OK || global.number_entry > kMaxItems) {
+    uint32_t directorySize = 0;
+    if (unzGetGlobalInfo(r->zip, &global) != UNZ_OK || global.number_entry > kMaxItems ||
+        !readDirectoryBounds(seam, path, &r->directoryEnd, &directorySize) ||
+        (global.number_entry == 0 && directorySize != 0)) {
         CloseArchive(r);
         return ReaderCorrupt;
     }
@@ -288,7 +361,8 @@ ReaderResult GetItem(ArchiveReader* reader, int32_t index, ArchiveItem* item) {
     return describeCurrent(reader, index, item);
 }
 
-ReaderResult UnzipItem(ArchiveReader* reader, int32_t index, const char* target) {
+ReaderResult UnzipItem(ArchiveReader* reader, int32_t index, const char* target,
+                       const UnzipOptions& options) {
     if (!reader || index < 0 || index >= reader->itemCount) return ReaderBadArgs;
     ReaderResult result = positionOn(reader, index);
     if (result != ReaderOk) return result;
@@ -296,8 +370,12 @@ ReaderResult UnzipItem(ArchiveReader* reader, int32_t index, const char* target)
     result = GetItem(reader, index, &item);
     if (result != ReaderOk) return result;
 
-    if (item.attributes & kAttributeFolder) {
-        if (leavesFolder(item.name)) return ReaderCorrupt;
+    const bool folder = (item.attributes & kAttributeFolder) != 0;
+    if (folder && leavesFolder(item.name)) return ReaderCorrupt;
+    // Windows would give a device, another name or an alternate stream what
+    // such a name asks for: no file is made for it.
+    if (nameFault(item.name) != NameFine) return ReaderNoFile;
+    if (folder) {
         createFolders(reader, item.name, std::strlen(item.name));
         return ReaderOk;
     }
@@ -313,9 +391,19 @@ ReaderResult UnzipItem(ArchiveReader* reader, int32_t index, const char* target)
     }
 
     const FileSeam& seam = *reader->seam;
-    void* output = seam.createWrite(seam.opaque, name, item.attributes);
+    const uint32_t attributes = options.normalAttributes ? kAttributeNormal : item.attributes;
+    bool existed = false;
+    void* output = seam.createWrite(seam.opaque, name, attributes, &existed);
+    if (!output && options.normalAttributes) {
+        // A read-only, hidden or system file in the way: cleared, then tried again.
+        seam.setNormalAttributes(seam.opaque, name);
+        output = seam.createWrite(seam.opaque, name, attributes, &existed);
+    }
     if (!output) return ReaderNoFile;
-    result = copyData(reader, item, output);
+    if (options.createdNew) *options.createdNew = !existed;
+    // Windows gives a new file the archive bit: normal attributes are set again
+    // with the times.
+    result = copyData(reader, item, output, options.normalAttributes ? kAttributeNormal : 0);
     seam.close(seam.opaque, output);
     return result;
 }

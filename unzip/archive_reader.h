@@ -48,24 +48,42 @@ struct ArchiveReader;
 // at this moment, with "\\" appended, becomes the base of relative output
 // folders. On success *reader receives a reader that CloseArchive releases;
 // otherwise it is null and the answer is ReaderNoFile (cannot open the file)
-// or ReaderCorrupt (no readable ZIP directory, or more than 65535 items).
+// or ReaderCorrupt (no readable ZIP directory, more than 65535 items, or no
+// items counted in a directory that holds some).
 ReaderResult OpenArchive(const char* path, ArchiveReader** reader,
                          const FileSeam& seam = platformFileSeam());
 
 // Describes item `index` into *item. Index -1 answers the item count in
 // `index` with everything else empty. The most recent record is cached.
-// ReaderCorrupt also covers a method other than stored (0) and deflated (8),
-// and a name of 260 bytes or more, which is refused rather than cut.
+// A name marked UTF-8 (general-purpose bit 11) is converted to GBK. Also
+// ReaderCorrupt: a method other than stored (0) and deflated (8); a name of
+// 260 bytes or more (in GBK), or one GBK cannot hold, which is refused rather
+// than cut or garbled; and the last counted item when the directory goes on
+// after it (the end record counts fewer entries than the directory holds).
 ReaderResult GetItem(ArchiveReader* reader, int32_t index, ArchiveItem* item);
+
+// What the extraction engine asks of UnzipItem beyond the reader's own rules.
+struct UnzipOptions {
+    // The file is created with normal attributes instead of the item's, and
+    // ends with them; a read-only, hidden or system file in the way is
+    // cleared (and the creation tried again) only when creation fails.
+    bool normalAttributes = false;
+    // Receives whether the file is new (no file of that name was there).
+    bool* createdNew = nullptr;
+};
 
 // Writes item `index` to the file `target` (created anew with the item's
 // attributes; its times set from the record). For a folder item, creates the
 // folder `name` under the base folder instead, and refuses (ReaderCorrupt) a
-// name that would leave it. Missing folders of a relative `target` are
-// created under the base folder; those of an absolute target, or of one that
-// climbs with "..", must exist. On ReaderWriteFailed (damaged data, a CRC-32
-// or length mismatch, a failed write) the output file is left as far as it got.
-ReaderResult UnzipItem(ArchiveReader* reader, int32_t index, const char* target);
+// name that would leave it. An item whose name Windows cannot hold as a file
+// (a device such as NUL or COM1, a trailing dot or space, a forbidden
+// character) makes nothing: ReaderNoFile. Missing folders of a relative
+// `target` are created under the base folder; those of an absolute target, or
+// of one that climbs with "..", must exist. On ReaderWriteFailed (damaged
+// data, a CRC-32 or length mismatch, a failed write) the output file is left
+// as far as it got.
+ReaderResult UnzipItem(ArchiveReader* reader, int32_t index, const char* target,
+                       const UnzipOptions& options = UnzipOptions());
 
 // Closes the archive and releases the reader. ReaderBadArgs for no reader.
 ReaderResult CloseArchive(ArchiveReader* reader);

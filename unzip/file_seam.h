@@ -27,8 +27,9 @@ struct FileSeam {
     // open nobody can write, rename or delete it. Null when it cannot be opened.
     void* (*openRead)(void* opaque, const char* path);
     // Creates a file for writing, not shared, replacing (truncating) any
-    // existing one, with `attributes` (Windows attribute bits). Null on failure.
-    void* (*createWrite)(void* opaque, const char* path, uint32_t attributes);
+    // existing one, with `attributes` (Windows attribute bits). Null on
+    // failure; *existed tells whether a file of that name was there before.
+    void* (*createWrite)(void* opaque, const char* path, uint32_t attributes, bool* existed);
     // Answers the number of bytes read; fewer than `size` at the end or on error.
     uint32_t (*read)(void* opaque, void* file, void* buffer, uint32_t size);
     // Writes all `size` bytes, or answers false.
@@ -40,9 +41,11 @@ struct FileSeam {
     uint64_t (*tell)(void* opaque, void* file);
     // True for a file on disk (not a device or pipe).
     bool (*isDiskFile)(void* opaque, void* file);
-    // Sets the times of an open file; a null time is left unchanged.
-    bool (*setTimes)(void* opaque, void* file, const FileTime* creation, const FileTime* access,
-                     const FileTime* write);
+    // Sets the times and the attributes of an open file in one call; a null
+    // time, or attributes 0, are left unchanged.
+    bool (*setTimesAndAttributes)(void* opaque, void* file, const FileTime* creation,
+                                  const FileTime* access, const FileTime* write,
+                                  uint32_t attributes);
     void (*close)(void* opaque, void* file);
 
     // True when a file or folder of that name exists.
@@ -52,6 +55,9 @@ struct FileSeam {
     // Gives the file normal attributes (clears read-only, hidden, system);
     // the result is not reported.
     void (*setNormalAttributes)(void* opaque, const char* path);
+    // Removes a file (read-only too) or an empty folder; false when it cannot.
+    bool (*removeFile)(void* opaque, const char* path);
+    bool (*removeFolder)(void* opaque, const char* path);
     // Opens the file without text translation and reads its first `size`
     // bytes as one block; true only when all of them were read.
     bool (*readStart)(void* opaque, const char* path, void* buffer, uint32_t size);

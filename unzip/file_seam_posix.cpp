@@ -36,9 +36,12 @@ void* openRead(void*, const char* path) {
     return fd < 0 ? nullptr : fileOf(fd);
 }
 
-void* createWrite(void*, const char* path, uint32_t attributes) {
+void* createWrite(void*, const char* path, uint32_t attributes, bool* existed) {
     mode_t mode = (attributes & kReadOnly) ? 0444 : 0644;
-    int fd = ::open(nativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+    Text native = nativePath(path);
+    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
+    *existed = fd < 0 && errno == EEXIST;
+    if (*existed) fd = ::open(native.c_str(), O_WRONLY | O_TRUNC);
     return fd < 0 ? nullptr : fileOf(fd);
 }
 
@@ -93,10 +96,13 @@ struct timeval timevalOf(const FileTime& t) {
     return tv;
 }
 
-bool setTimes(void*, void* file, const FileTime*, const FileTime* access, const FileTime* write) {
-    // POSIX keeps no creation time.
+bool setTimesAndAttributes(void*, void* file, const FileTime*, const FileTime* access,
+                           const FileTime* write, uint32_t attributes) {
+    // POSIX keeps no creation time; of the attributes only read-only maps.
     struct stat st;
     if (::fstat(fdOf(file), &st) != 0) return false;
+    if (attributes != 0 && ::fchmod(fdOf(file), (attributes & kReadOnly) ? 0444 : 0644) != 0)
+        return false;
     struct timeval times[2];
     times[0].tv_sec = st.st_atime;
     times[0].tv_usec = 0;
@@ -119,6 +125,10 @@ void setNormalAttributes(void*, const char* path) {
     if (::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(native.c_str(), 0644);
 }
 
+bool removeFile(void*, const char* path) { return ::unlink(nativePath(path).c_str()) == 0; }
+
+bool removeFolder(void*, const char* path) { return ::rmdir(nativePath(path).c_str()) == 0; }
+
 bool readStart(void*, const char* path, void* buffer, uint32_t size) {
     std::FILE* f = std::fopen(nativePath(path).c_str(), "rb");
     if (!f) return false;
@@ -135,9 +145,9 @@ Text currentFolder(void*) {
 }
 
 const FileSeam kPosixSeam = {
-    nullptr,    openRead, createWrite, read,   write,        seek,         tell,
-    isDiskFile, setTimes, close,       exists, createFolder, setNormalAttributes,
-    readStart,  currentFolder,
+    nullptr,      openRead,    createWrite, read, write, seek, tell, isDiskFile,
+    setTimesAndAttributes,     close,       exists,      createFolder, setNormalAttributes,
+    removeFile,   removeFolder, readStart,  currentFolder,
 };
 
 }  // namespace

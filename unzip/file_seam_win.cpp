@@ -21,9 +21,11 @@ void* openRead(void*, const char* path) {
     return h == INVALID_HANDLE_VALUE ? nullptr : h;
 }
 
-void* createWrite(void*, const char* path, uint32_t attributes) {
-    HANDLE h = CreateFileW(WideText(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes,
-                           nullptr);
+void* createWrite(void*, const char* path, uint32_t attributes, bool* existed) {
+    WideText wide(path);
+    HANDLE h = CreateFileW(wide, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr);
+    // On success CREATE_ALWAYS tells whether it replaced a file.
+    *existed = h != INVALID_HANDLE_VALUE && GetLastError() == ERROR_ALREADY_EXISTS;
     return h == INVALID_HANDLE_VALUE ? nullptr : h;
 }
 
@@ -56,11 +58,20 @@ uint64_t tell(void*, void* file) {
 
 bool isDiskFile(void*, void* file) { return GetFileType(handleOf(file)) == FILE_TYPE_DISK; }
 
-bool setTimes(void*, void* file, const FileTime* creation, const FileTime* access,
-              const FileTime* write) {
-    return SetFileTime(handleOf(file), reinterpret_cast<const FILETIME*>(creation),
-                       reinterpret_cast<const FILETIME*>(access),
-                       reinterpret_cast<const FILETIME*>(write)) != 0;
+LARGE_INTEGER ticksOf(const FileTime* t) {
+    LARGE_INTEGER v;
+    v.QuadPart = t ? static_cast<LONGLONG>(static_cast<uint64_t>(t->high) << 32 | t->low) : 0;
+    return v;  // 0: left unchanged
+}
+
+bool setTimesAndAttributes(void*, void* file, const FileTime* creation, const FileTime* access,
+                           const FileTime* write, uint32_t attributes) {
+    FILE_BASIC_INFO info = {};
+    info.CreationTime = ticksOf(creation);
+    info.LastAccessTime = ticksOf(access);
+    info.LastWriteTime = ticksOf(write);
+    info.FileAttributes = attributes;
+    return SetFileInformationByHandle(handleOf(file), FileBasicInfo, &info, sizeof info) != 0;
 }
 
 void close(void*, void* file) { CloseHandle(handleOf(file)); }
@@ -72,6 +83,14 @@ bool createFolder(void*, const char* path) { return CreateDirectoryW(WideText(pa
 void setNormalAttributes(void*, const char* path) {
     SetFileAttributesW(WideText(path), FILE_ATTRIBUTE_NORMAL);
 }
+
+bool removeFile(void*, const char* path) {
+    WideText wide(path);
+    if (DeleteFileW(wide)) return true;
+    return SetFileAttributesW(wide, FILE_ATTRIBUTE_NORMAL) && DeleteFileW(wide);
+}
+
+bool removeFolder(void*, const char* path) { return RemoveDirectoryW(WideText(path)) != 0; }
 
 bool readStart(void*, const char* path, void* buffer, uint32_t size) {
     FILE* f = _wfopen(WideText(path), L"rb");
@@ -93,9 +112,9 @@ Text currentFolder(void*) {
 }
 
 const FileSeam kWindowsSeam = {
-    nullptr,     openRead, createWrite,  read,   write,        seek,         tell,
-    isDiskFile,  setTimes, close,        exists, createFolder, setNormalAttributes,
-    readStart,   currentFolder,
+    nullptr,      openRead,    createWrite, read, write, seek, tell, isDiskFile,
+    setTimesAndAttributes,     close,       exists,      createFolder, setNormalAttributes,
+    removeFile,   removeFolder, readStart,  currentFolder,
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "unzip/zip_extractor.h"
 
+#include <utility>
+
 #include "unzip/item_name.h"
 #include "unzip/item_record.h"
 
@@ -38,9 +40,9 @@ bool ZipExtractor::MakeFolderPath(const char* path) {
     for (const char* p = start; *p; p += gbkCharLength(p)) {
         if (*p != '\\') continue;
         Text prefix(start, static_cast<size_t>(p - start) + 1);  // ends with this "\\"
-        if (!seam_.exists(seam_.opaque, prefix.c_str()) &&
-            !seam_.createFolder(seam_.opaque, prefix.c_str()))
-            return false;
+        if (seam_.exists(seam_.opaque, prefix.c_str())) continue;
+        if (!seam_.createFolder(seam_.opaque, prefix.c_str())) return false;
+        createdFolders_.append(std::move(prefix));
     }
     return true;
 }
@@ -101,8 +103,9 @@ int32_t ZipExtractor::Run(const char* archive, const char* destination) {
     }
     // The final report comes after the archive is closed, so that its handler
     // may delete the archive. After a failure it carries the items actually
-    // extracted, never 100.
+    // extracted, never 100, and what the run created is gone again.
     if (reader) CloseArchive(reader);
+    if (result == 0) removeCreated();
     current = completed ? total : done;
     Report();
     return result;
@@ -115,9 +118,10 @@ ZipExtractor::WalkEnd ZipExtractor::extractItems(ArchiveReader* reader, const ch
         ArchiveItem item;
         if (GetItem(reader, i, &item) != ReaderOk)
             return static_cast<uint32_t>(i) == total ? WalkEnd::Completed : WalkEnd::Failed;
-        // A name that would leave the destination is refused before anything
-        // is written for it.
-        if (leavesFolder(item.name)) return WalkEnd::Failed;
+        // A name that would leave the destination, or that Windows cannot
+        // hold as it is (a device, a trailing dot or space, a forbidden
+        // character), is refused before anything is written for it.
+        if (leavesFolder(item.name) || nameFault(item.name) != NameFine) return WalkEnd::Failed;
         Text path = concat({folder.get(), item.name});
         // "/" (0x2F) is never the second byte of a GBK character: a byte scan
         // is safe here. The path is our own copy.
@@ -128,16 +132,30 @@ ZipExtractor::WalkEnd ZipExtractor::extractItems(ArchiveReader* reader, const ch
             if (!seam_.exists(seam_.opaque, path.c_str()) && !MakeFolderPath(path.c_str()))
                 return WalkEnd::Failed;
         } else {
-            // Normal attributes first, so that an earlier read-only, hidden or
-            // system file can be replaced, and again afterwards, which clears
-            // the attributes the item gave the new file.
-            seam_.setNormalAttributes(seam_.opaque, path.c_str());
-            if (UnzipItem(reader, i, path.c_str()) != ReaderOk) return WalkEnd::Failed;
-            seam_.setNormalAttributes(seam_.opaque, path.c_str());
+            // Files end with normal attributes; one in the way that is
+            // read-only, hidden or system is replaced all the same.
+            bool createdNew = false;
+            UnzipOptions options;
+            options.normalAttributes = true;
+            options.createdNew = &createdNew;
+            ReaderResult unzipped = UnzipItem(reader, i, path.c_str(), options);
+            if (createdNew) createdFiles_.append(std::move(path));
+            if (unzipped != ReaderOk) return WalkEnd::Failed;
         }
         *done = static_cast<uint32_t>(i) + 1;
         current = static_cast<uint32_t>(i);
         Report();
         if (stopRequested) return WalkEnd::Stopped;
     }
+}
+
+void ZipExtractor::removeCreated() {
+    // Files first, then the folders, the deepest (made last) first. A folder
+    // that something else has put a file into meanwhile stays.
+    for (int32_t i = 1; i <= createdFiles_.count(); ++i)
+        seam_.removeFile(seam_.opaque, createdFiles_.at(i));
+    for (int32_t i = createdFolders_.count(); i >= 1; --i)
+        seam_.removeFolder(seam_.opaque, createdFolders_.at(i));
+    createdFiles_ = TextArray();
+    createdFolders_ = TextArray();
 }

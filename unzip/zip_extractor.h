@@ -46,7 +46,9 @@ public:
     //   0  the archive exists but extraction failed: destination, format,
     //      reader, counting (also when fewer items can be described than the
     //      directory declares), or an item (also a name that would leave the
-    //      destination, which is refused before anything is written);
+    //      destination or that Windows cannot hold, which is refused before
+    //      anything is written for it); every file and folder that the run
+    //      created is removed again (files it replaced stay as they are now);
     //  -1  a text is missing (null), or the archive file does not exist.
     // Reports: one after item i carrying i, then a final one after the
     // archive is closed: `total` when every item was extracted, else the
@@ -64,7 +66,7 @@ public:
 
     // Creates each missing folder along `path`, walking GBK characters:
     // D:\a\b tests D:\, D:\a\ and D:\a\b\ in turn. False when one of them
-    // cannot be created.
+    // cannot be created. The run remembers what it created.
     bool MakeFolderPath(const char* path);
 
     // `text` with "\\" appended unless its last character already is "\\";
@@ -80,6 +82,10 @@ public:
 private:
     enum class WalkEnd { Completed, Failed, Stopped };
     WalkEnd extractItems(ArchiveReader* reader, const char* destination, uint32_t* done);
+    // Removes the files and folders this run created (kept in memory only).
+    void removeCreated();
 
     const FileSeam& seam_;
+    TextArray createdFiles_;    // files that were not there before the run
+    TextArray createdFolders_;  // in the order they were made
 };

@@ -158,13 +158,17 @@ TEST_F(DamagedArchiveTest, BadCentralRecordOrEntryCountFailsTheRun) {
     std::string path = makeArchive("bad-central.zip", threeFiles(),
                                    [](ZipBytes& z) { z.put32(z.centralHeader(1), 0x02014b00); });
     EXPECT_EQ(check(path, 0, {0}), Landed{});
-    // The end record declares more entries than the directory holds.
-    path = makeArchive("count-too-high.zip", threeFiles(), [](ZipBytes& z) {
-        size_t end = z.bytes.size() - 22;
-        z.put16(end + 8, 5);
-        z.put16(end + 10, 5);
-    });
-    EXPECT_EQ(check(path, 0, {0}), Landed{});
+    // The end record declares more entries than the directory holds, or
+    // fewer (the records beyond its count would be left out unnoticed).
+    for (uint32_t count : {5u, 2u, 1u, 0u}) {
+        SCOPED_TRACE(count);
+        path = makeArchive("count.zip", threeFiles(), [count](ZipBytes& z) {
+            size_t end = z.bytes.size() - 22;
+            z.put16(end + 8, count);
+            z.put16(end + 10, count);
+        });
+        EXPECT_EQ(check(path, 0, {0}), Landed{});
+    }
 }
 
 TEST_F(DamagedArchiveTest, BadCrcFailsTheItemAfterTheEarlierOnes) {
@@ -173,9 +177,7 @@ TEST_F(DamagedArchiveTest, BadCrcFailsTheItemAfterTheEarlierOnes) {
         z.put32(z.centralHeader(1) + central::kCrc, wrong);
         z.put32(z.localHeader(1) + local::kCrc, wrong);
     });
-    Landed landed = check(path, 0, {0, 33});
-    EXPECT_EQ(landed.count(L"a.txt"), 1u);
-    EXPECT_EQ(landed.count(L"c.txt"), 0u);
+    EXPECT_EQ(check(path, 0, {0, 33}), Landed{});
 }
 
 TEST_F(DamagedArchiveTest, BadDeflateDataFailsTheItem) {
@@ -183,9 +185,7 @@ TEST_F(DamagedArchiveTest, BadDeflateDataFailsTheItem) {
         size_t start = z.dataStart(1);
         for (size_t k = 10; k < 60; ++k) z.bytes[start + k] ^= 0xA5;
     });
-    Landed landed = check(path, 0, {0, 33});
-    EXPECT_EQ(landed.count(L"a.txt"), 1u);
-    EXPECT_EQ(landed.count(L"c.txt"), 0u);
+    EXPECT_EQ(check(path, 0, {0, 33}), Landed{});
 }
 
 TEST_F(DamagedArchiveTest, UnsupportedMethodStopsCountingAndFailsTheRun) {
@@ -216,9 +216,7 @@ TEST_F(DamagedArchiveTest, EncryptedItemsFail) {
                 z.bytes[start + k] ^= static_cast<uint8_t>(state >> 16);
             }
         });
-        Landed landed = check(path, 0, {0, 33});
-        EXPECT_EQ(landed.count(L"a.txt"), 1u);
-        EXPECT_EQ(landed.count(L"c.txt"), 0u);
+        EXPECT_EQ(check(path, 0, {0, 33}), Landed{});
     }
 }
 
@@ -236,8 +234,38 @@ TEST_F(DamagedArchiveTest, NamesLeavingTheDestinationAreRefused) {
         FixtureItem unsafe = n.back() == '/' ? folderItem(n) : fileItem(n, "escaped");
         std::string path = makeArchive("escape.zip", {fileItem("first.txt", "1"), unsafe,
                                                       fileItem("last.txt", "3")});
-        EXPECT_EQ(check(path, 0, {0, 33}), (Landed{{L"first.txt", 1}}));
+        EXPECT_EQ(check(path, 0, {0, 33}), Landed{});
     }
+}
+
+TEST_F(DamagedArchiveTest, NamesWindowsCannotHoldAreRefused) {
+    // Devices would take the bytes (a serial or printer port, or nowhere),
+    // a trailing dot or space would give the file another name, ":" opens an
+    // alternate stream. The run fails there and takes back what it made.
+    const char* names[] = {
+        "NUL",     "nul.txt",    "sub/NUL",   "COM1",     "com1.txt", "sub/COM1.dat", "aux.txt",
+        "LPT1",    "lpt1.log",   "PRN",       "CON",      "CONIN$",   "CONOUT$",      "lpt9",
+        "Nul .txt", "nul/x.txt", "dot.",      "space ",   "sub./x",   "a:stream",     "a<b",
+        "a>b",     "a\"b",       "a|b",       "a?b",      "a*b",      "tab\there",
+    };
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        std::string path = makeArchive("device.zip", {fileItem("first.txt", "1"), folderItem("sub/"),
+                                                      fileItem(name, "to nowhere"), fileItem("last.txt", "3")});
+        EXPECT_EQ(check(path, 0, {0, 25, 50}), Landed{});
+    }
+}
+
+TEST_F(DamagedArchiveTest, Utf8NamesWithoutGbkFormStopCounting) {
+    for (const char* name : {u8"S\u00f8ren.txt", u8"\U0001F600", "not\xc3utf8"}) {
+        SCOPED_TRACE(name);
+        std::string path = makeArchive("utf8.zip", {fileItem("first.txt", "1"), utf8Item(fileItem(name, "x"))});
+        EXPECT_EQ(check(path, 0, {0}), Landed{});
+    }
+    // With a GBK form they are installed under it.
+    std::string path = makeArchive("utf8.zip", {utf8Item(folderItem(u8"中文目录/")),
+                                                utf8Item(fileItem(u8"中文目录/说明.txt", "说明"))});
+    EXPECT_EQ(check(path, 1, {0, 50, 100}), (Landed{{L"中文目录", -1}, {L"中文目录\\说明.txt", 4}}));
 }
 
 TEST_F(DamagedArchiveTest, NamesOf260BytesOrMoreStopCounting) {

@@ -47,11 +47,13 @@ FileSeam loggingSeam(SeamLog* log) {
         static_cast<SeamLog*>(opaque)->writes.push_back(size);
         return platformFileSeam().write(nullptr, file, data, size);
     };
-    seam.setTimes = [](void* opaque, void* file, const FileTime* creation, const FileTime* access,
-                       const FileTime* write) {
+    seam.setTimesAndAttributes = [](void* opaque, void* file, const FileTime* creation,
+                                    const FileTime* access, const FileTime* write,
+                                    uint32_t attributes) {
         auto ticks = [](const FileTime* t) { return t ? ticksOf(*t) : 0; };
         static_cast<SeamLog*>(opaque)->times.push_back({ticks(creation), ticks(access), ticks(write)});
-        return platformFileSeam().setTimes(nullptr, file, creation, access, write);
+        return platformFileSeam().setTimesAndAttributes(nullptr, file, creation, access, write,
+                                                        attributes);
     };
     return seam;
 }
@@ -292,6 +294,74 @@ TEST_F(ArchiveReaderTest, ExtendedTimestampFromTheLocalExtraField) {
     EXPECT_EQ(log.times[0].creation, u2);
     EXPECT_EQ(log.times[0].access, dos);
     EXPECT_EQ(log.times[0].write, u1);
+}
+
+TEST_F(ArchiveReaderTest, NamesMarkedUtf8AreReadAsUtf8) {
+    std::string hundredUtf8, hundredGbk;  // 300 bytes of UTF-8, 200 of GBK
+    for (int i = 0; i < 100; ++i) {
+        hundredUtf8 += u8"文";
+        hundredGbk += "文";
+    }
+    struct Case {
+        FixtureItem item;
+        bool described;
+        std::string name;  // GBK, as the record must hold it
+    } cases[] = {
+        {utf8Item(folderItem(u8"中文目录/")), true, "中文目录/"},
+        {utf8Item(fileItem(u8"中文目录/说明.txt", "x")), true, "中文目录/说明.txt"},
+        {utf8Item(fileItem("plain.txt", "x")), true, "plain.txt"},
+        {utf8Item(fileItem(hundredUtf8, "x")), true, hundredGbk},
+        {utf8Item(fileItem(u8"S\u00f8ren.txt", "x")), false, ""},   // no GBK form
+        {utf8Item(fileItem(u8"smile\U0001F600.txt", "x")), false, ""},
+        {utf8Item(fileItem("bad\xff\xfe.txt", "x")), false, ""},     // not UTF-8
+        {fileItem(u8"未标记.txt", "x"), true, u8"未标记.txt"},         // no flag: bytes as stored
+    };
+    std::vector<FixtureItem> items;
+    for (const Case& c : cases) items.push_back(c.item);
+    openWith(items);
+    for (int32_t i = 0; i < static_cast<int32_t>(items.size()); ++i) {
+        SCOPED_TRACE(i);
+        ArchiveItem it;
+        ReaderResult result = GetItem(reader, i, &it);
+        EXPECT_EQ(result, cases[i].described ? ReaderOk : ReaderCorrupt);
+        if (result == ReaderOk) {
+            EXPECT_EQ(it.name, cases[i].name);
+        }
+    }
+}
+
+TEST_F(ArchiveReaderTest, DirectoryHoldingMoreThanTheEndRecordCountsIsCorrupt) {
+    std::vector<FixtureItem> items = eightItems();
+    openWith(items, [](ZipBytes& b) {
+        size_t end = b.bytes.size() - 22;
+        b.put16(end + 8, 7);  // entries on this disk
+        b.put16(end + 10, 7);  // entries in all
+    });
+    ArchiveItem it;
+    EXPECT_EQ(item(-1).index, 7);
+    for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(item(i).name, items[static_cast<size_t>(i)].name);
+    // The last counted record does not close the directory.
+    EXPECT_EQ(GetItem(reader, 6, &it), ReaderCorrupt);
+    EXPECT_EQ(CloseArchive(reader), ReaderOk);
+    reader = nullptr;
+
+    // No entries counted while the directory holds some: no reader at all.
+    ASSERT_TRUE(writePatchedZip(archive, items, [](ZipBytes& b) {
+        size_t end = b.bytes.size() - 22;
+        b.put16(end + 8, 0);
+        b.put16(end + 10, 0);
+    }));
+    ArchiveReader* r = reinterpret_cast<ArchiveReader*>(1);
+    EXPECT_EQ(OpenArchive(archive.c_str(), &r), ReaderCorrupt);
+    EXPECT_EQ(r, nullptr);
+
+    // A sound archive with a comment closes its directory too.
+    openWith(items, [](ZipBytes& b) {
+        const std::string comment = "made for the tests";
+        b.put16(b.bytes.size() - 2, static_cast<uint32_t>(comment.size()));
+        b.bytes.insert(b.bytes.end(), comment.begin(), comment.end());
+    });
+    EXPECT_EQ(item(7).name, items[7].name);
 }
 
 // --- positioning and the cached record ---------------------------------------------
@@ -561,6 +631,21 @@ TEST_F(ArchiveReaderTest, TargetClimbingWithDotDotGetsNoFoldersCreated) {
         for (const char* name : {"a", "a..", "b", "c"})
             EXPECT_FALSE(folderExists(folder.path(name))) << target;
     }
+}
+
+TEST_F(ArchiveReaderTest, NamesWindowsCannotHoldMakeNoFile) {
+    const char* names[] = {"NUL", "com1.txt", "sub/", "aux.dat", "name.", "name ", "a:b", "what?"};
+    std::vector<FixtureItem> items;
+    for (const char* name : names) items.push_back(fileItem(name, "x"));
+    items[2] = folderItem("CON/");
+    openWith(items);
+    CurrentFolder inside(folder.root());
+    for (int32_t i = 0; i < static_cast<int32_t>(items.size()); ++i) {
+        SCOPED_TRACE(items[static_cast<size_t>(i)].name);
+        EXPECT_EQ(UnzipItem(reader, i, folder.path("out" + std::to_string(i)).c_str()), ReaderNoFile);
+        EXPECT_FALSE(fileExists(folder.path("out" + std::to_string(i))));
+    }
+    EXPECT_TRUE(listTree(folder.wideRoot(), folder.wideRoot() + L"\\fixture.zip").empty());
 }
 
 TEST_F(ArchiveReaderTest, FolderItemIsCreatedUnderTheBaseFolder) {

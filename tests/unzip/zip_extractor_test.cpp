@@ -179,35 +179,53 @@ TEST_F(ZipExtractorTest, FailedItemEndsTheRunWithThePercentageActuallyDone) {
     struct Case {
         const char* what;
         std::vector<FixtureItem> items;
-        std::function<void(ZipBytes&)> patch;
         Reports expected;
     } cases[] = {
         {"file in a folder that has no item",
          {fileItem("a.txt", "a"), fileItem("b.txt", "b"), fileItem("nofolder/c.txt", "c"), fileItem("d.txt", "d")},
-         nullptr, {0, 25, 50}},
-        {"the first item fails",
-         {fileItem("nofolder/c.txt", "c"), fileItem("a.txt", "a")}, nullptr, {0}},
-        {"folder item under a file",
-         {fileItem("f", "a file"), folderItem("f/sub/")}, nullptr, {0, 50}},
+         {0, 25, 50}},
+        {"the first item fails", {fileItem("nofolder/c.txt", "c"), fileItem("a.txt", "a")}, {0}},
+        {"folder item under a file", {fileItem("f", "a file"), folderItem("f/sub/")}, {0, 50}},
+        {"a name Windows cannot hold",
+         {folderItem("sub/"), fileItem("sub/a.txt", "a"), fileItem("sub/com1.txt", "c")}, {0, 33, 66}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestFolder target;
         reports.clear();
-        makeArchive(c.items, c.patch);
+        makeArchive(c.items);
         EXPECT_EQ(run(archive.c_str(), target.root().c_str()), 0);
         EXPECT_EQ(reports, c.expected);
-        size_t done = c.expected.size() - 1;
-        for (size_t i = 0; i < c.items.size(); ++i) {
-            if (c.items[i].externalAttributes & 0x10) continue;
-            bool present = fileExists(target.path(c.items[i].name));
-            if (i < done) {
-                EXPECT_TRUE(present) << c.items[i].name;
-            } else if (i > done) {
-                EXPECT_FALSE(present) << c.items[i].name;
-            }
-        }
+        // What the run made before the failure is gone again.
+        EXPECT_TRUE(listTree(target.wideRoot()).empty());
     }
+}
+
+TEST_F(ZipExtractorTest, FailedRunRemovesOnlyWhatItCreated) {
+    // Before the run: a file of the user's, a file the archive replaces and a
+    // folder the archive has too.
+    ASSERT_TRUE(CreateDirectoryW(wide(destination).c_str(), nullptr));
+    ASSERT_TRUE(writeWholeFile(extracted("keep.txt"), "the user's"));
+    ASSERT_TRUE(writeWholeFile(extracted("a.txt"), "older a"));
+    ASSERT_TRUE(CreateDirectoryW(wide(extracted("old")).c_str(), nullptr));
+    Tree before = listTree(wide(destination));
+    makeArchive({fileItem("a.txt", "new a"), folderItem("old/"), fileItem("old/x.txt", "x"),
+                 folderItem("new/"), folderItem("new/deeper/"), fileItem("new/deeper/y.txt", "y"),
+                 fileItem("nofolder/z.txt", "z")});
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(reports, (Reports{0, 14, 28, 42, 57, 71, 85}));
+    // The replaced file stays as the run left it; nothing new remains.
+    Tree after = listTree(wide(destination));
+    before[L"a.txt"] = 5;
+    EXPECT_EQ(after, before);
+    std::string data;
+    ASSERT_TRUE(readWholeFile(extracted("keep.txt"), &data));
+    EXPECT_EQ(data, "the user's");
+
+    // A destination the run created goes too.
+    std::string fresh = folder.path("fresh\\install");
+    EXPECT_EQ(run(archive.c_str(), fresh.c_str()), 0);
+    EXPECT_FALSE(folderExists(folder.path("fresh")));
 }
 
 TEST_F(ZipExtractorTest, StopAfterIndexTwoEndsWithoutFinalReport) {

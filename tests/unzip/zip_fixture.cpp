@@ -22,6 +22,11 @@ FixtureItem folderItem(const std::string& name) {
     return item;
 }
 
+FixtureItem utf8Item(FixtureItem item) {
+    item.flags |= 1u << 11;
+    return item;
+}
+
 bool writeZip(const std::string& path, const std::vector<FixtureItem>& items) {
     // minizip opens the file with fopen: archive paths of the tests are ASCII.
     zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
@@ -36,7 +41,7 @@ bool writeZip(const std::string& path, const std::vector<FixtureItem>& items) {
             static_cast<uInt>(item.localExtra.size()), item.centralExtra.data(),
             static_cast<uInt>(item.centralExtra.size()), nullptr, item.method,
             Z_DEFAULT_COMPRESSION, item.raw ? 1 : 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-            nullptr, 0, item.versionMadeBy, 0);
+            nullptr, 0, item.versionMadeBy, item.flags);
         if (err == ZIP_OK && !item.data.empty())
             err = zipWriteInFileInZip(zip, item.data.data(), static_cast<unsigned>(item.data.size()));
         if (err == ZIP_OK)

@@ -20,6 +20,7 @@ struct FixtureItem {
     uint32_t dosStamp = kDefaultDosStamp;
     uint32_t externalAttributes = 0x20;
     uint16_t versionMadeBy = kMadeByWindows;
+    uint16_t flags = 0;                 // general-purpose bits (bit 11: the name is UTF-8)
     std::string localExtra;
     std::string centralExtra;
     // When set, `data` is already compressed by `method` and the headers
@@ -31,6 +32,8 @@ struct FixtureItem {
 
 FixtureItem fileItem(const std::string& name, const std::string& data);
 FixtureItem folderItem(const std::string& name);  // external attributes 0x10, no data
+// The same with a UTF-8 name and general-purpose bit 11 set.
+FixtureItem utf8Item(FixtureItem item);
 
 // Writes the archive to `path` (GBK). False when minizip fails.
 bool writeZip(const std::string& path, const std::vector<FixtureItem>& items);
