@@ -114,11 +114,12 @@ void* memOpenRead(void*, const char* path) {
     return it == files.end() ? nullptr : new Handle{&it->second, 0};
 }
 
-void* memCreateWrite(void*, const char* path, uint32_t attributes) {
+void* memCreateWrite(void*, const char* path, uint32_t attributes, bool* existed) {
     std::string r = resolved(path);
     if (isFolder(r) || !isFolder(parentOf(r))) return nullptr;
     auto it = files.find(r);
     if (it != files.end() && (it->second.attributes & kReadOnly)) return nullptr;
+    *existed = it != files.end();
     MemoryFile& file = files[r];
     file.data.clear();
     file.attributes = attributes;
@@ -159,7 +160,11 @@ bool memSeek(void*, void* h, uint64_t offset, SeekOrigin origin) {
 
 uint64_t memTell(void*, void* h) { return static_cast<Handle*>(h)->position; }
 bool memIsDiskFile(void*, void*) { return true; }
-bool memSetTimes(void*, void*, const FileTime*, const FileTime*, const FileTime*) { return true; }
+bool memSetTimesAndAttributes(void*, void* h, const FileTime*, const FileTime*, const FileTime*,
+                              uint32_t attributes) {
+    if (attributes != 0) static_cast<Handle*>(h)->file->attributes = attributes;
+    return true;
+}
 void memClose(void*, void* h) { delete static_cast<Handle*>(h); }
 
 bool memExists(void*, const char* path) {
@@ -179,6 +184,22 @@ void memSetNormalAttributes(void*, const char* path) {
     if (it != files.end()) it->second.attributes = 0x80;
 }
 
+bool memRemoveFile(void*, const char* path) { return files.erase(resolved(path)) != 0; }
+
+// True when something lies inside the folder `r`.
+bool holdsAnything(const std::string& r) {
+    std::string prefix = r + "/";
+    auto file = files.lower_bound(prefix);
+    auto folder = folders.lower_bound(prefix);
+    return (file != files.end() && file->first.compare(0, prefix.size(), prefix) == 0) ||
+           (folder != folders.end() && folder->compare(0, prefix.size(), prefix) == 0);
+}
+
+bool memRemoveFolder(void*, const char* path) {
+    std::string r = resolved(path);
+    return !holdsAnything(r) && folders.erase(r) != 0;
+}
+
 bool memReadStart(void*, const char* path, void* buffer, uint32_t size) {
     auto it = files.find(resolved(path));
     if (it == files.end() || it->second.data.size() < size) return false;
@@ -189,10 +210,10 @@ bool memReadStart(void*, const char* path, void* buffer, uint32_t size) {
 Text memCurrentFolder(void*) { return Text(guard.scratch.c_str()); }
 
 const FileSeam kMemorySeam = {
-    nullptr,       memOpenRead, memCreateWrite, memRead,   memWrite,
-    memSeek,       memTell,     memIsDiskFile,  memSetTimes, memClose,
-    memExists,     memCreateFolder, memSetNormalAttributes, memReadStart,
-    memCurrentFolder,
+    nullptr,        memOpenRead,   memCreateWrite, memRead,         memWrite,
+    memSeek,        memTell,       memIsDiskFile,  memSetTimesAndAttributes, memClose,
+    memExists,      memCreateFolder, memSetNormalAttributes, memRemoveFile, memRemoveFolder,
+    memReadStart,   memCurrentFolder,
 };
 
 // --- the guard, over either seam ----------------------------------------------
@@ -200,9 +221,9 @@ const FileSeam kMemorySeam = {
 const bool realFiles = std::getenv("FUZZ_REAL_FILES") && *std::getenv("FUZZ_REAL_FILES") == '1';
 const FileSeam& base = realFiles ? platformFileSeam() : kMemorySeam;
 
-void* guardedCreateWrite(void*, const char* path, uint32_t attributes) {
+void* guardedCreateWrite(void*, const char* path, uint32_t attributes, bool* existed) {
     checkInside("file created outside its folder", path);
-    void* file = base.createWrite(base.opaque, path, attributes);
+    void* file = base.createWrite(base.opaque, path, attributes, existed);
     if (file && realFiles) guard.created.push_back(resolved(path));
     return file;
 }
@@ -225,8 +246,20 @@ void guardedSetNormal(void*, const char* path) {
     base.setNormalAttributes(base.opaque, path);
 }
 
+bool guardedRemoveFile(void*, const char* path) {
+    checkInside("file removed outside its folder", path);
+    return base.removeFile(base.opaque, path);
+}
+
+bool guardedRemoveFolder(void*, const char* path) {
+    checkInside("folder removed outside its folder", path);
+    return base.removeFolder(base.opaque, path);
+}
+
 FileSeam makeGuardedSeam() {
     FileSeam seam = base;
+    seam.removeFile = guardedRemoveFile;
+    seam.removeFolder = guardedRemoveFolder;
     seam.createWrite = guardedCreateWrite;
     seam.write = guardedWrite;
     seam.createFolder = guardedCreateFolder;
@@ -316,6 +349,9 @@ void extractAll(const std::string& archive) {
         finding("a failed run reported 100", nullptr);
     if (result == 1 && reports.lastCurrent != reports.lastTotal)
         finding("a completed run did not report 100", nullptr);
+    // A failed run takes back what it made: here all of it, the destination too.
+    if (result == 0 && !realFiles && (isFolder(resolved(destination.c_str())) || holdsAnything(resolved(destination.c_str()))))
+        finding("a failed run left what it created", nullptr);
 }
 
 }  // namespace
