@@ -97,15 +97,19 @@ Text trimBlanks(const char* s) {
     return start ? Text(start, static_cast<size_t>(end - start)) : Text();
 }
 
-Text folderBrowserAnswer(const char* displayName, bool itemChosen, const char* path) {
+Text folderBrowserAnswer(const char* displayName, bool nameHeld, bool itemChosen,
+                         const char* path) {
     Text name = trimBlanks(displayName);
-    if (std::strchr(name.c_str(), '?')) return Text();
+    // A "?" the display name really has means no choice. One that stands for
+    // a character GBK has no form for does not: a chosen folder is then
+    // reached through its path, which the caller took in its short form.
+    if (nameHeld && std::strchr(name.c_str(), '?')) return Text();
     if (itemChosen) {
         if (!path) return Text();
         Text answer(path);
         return answer.size() == 3 ? leftBytes(answer.get(), 2) : answer;  // "E:\" -> "E:"
     }
-    return name.empty() ? Text() : concat({"\\\\", name.get()});
+    return name.empty() || !nameHeld ? Text() : concat({"\\\\", name.get()});
 }
 
 

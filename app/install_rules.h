@@ -32,9 +32,12 @@ const char* chooseDriveRoot(int64_t freeMB);
 Text trimBlanks(const char* s);
 
 // The folder browser's answer from what the dialog left: the display name
-// and, when an item was chosen, its file-system path (null if the lookup
-// failed). Empty means "no choice".
-Text folderBrowserAnswer(const char* displayName, bool itemChosen, const char* path);
+// (`nameHeld` false when GBK has no form for some of its characters, which
+// then read "?") and, when an item was chosen, its file-system path (null
+// if the lookup failed or GBK cannot hold it even in its short form). Empty
+// means "no choice".
+Text folderBrowserAnswer(const char* displayName, bool nameHeld, bool itemChosen,
+                         const char* path);
 
 
 // The file the shortcut is saved as: ".lnk" is appended unless the last

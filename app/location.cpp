@@ -66,15 +66,15 @@ Text browseForFolder(void* owner, const char* title) {
     PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&request);
 
     Text path;
-    bool pathOk = false;
     if (item) {
         wchar_t buffer[MAX_PATH + 1];
         fillWithSpaces(buffer);
-        pathOk = SHGetPathFromIDListW(item, buffer) != FALSE;
-        if (pathOk) path = fromWide(buffer);
+        if (SHGetPathFromIDListW(item, buffer)) path = gbkPath(buffer);
     }
-    Text answer = folderBrowserAnswer(fromWide(displayName).get(), item != nullptr,
-                                      pathOk ? path.c_str() : nullptr);
+    Text name;
+    bool nameHeld = gbkFromWide(displayName, static_cast<int>(wcslen(displayName)), &name);
+    Text answer = folderBrowserAnswer(name.get(), nameHeld, item != nullptr,
+                                      path.empty() ? nullptr : path.c_str());
     CoTaskMemFree(item);
     CoTaskMemFree(desktop);
     return answer;

@@ -35,8 +35,11 @@ void paintParentBackground(HWND hwnd, HDC dc) {
 HFONT makeFont(const FontStyle& style, bool* owned) {
     *owned = !style.defaultGuiFont;
     if (style.defaultGuiFont) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    // No face name: the platform picks its face for the character set asked
+    // for. The default set follows the system's code page, whose face may
+    // have no Chinese characters; the captions are Chinese on every system.
     return CreateFontW(-style.height, 0, 0, 0, style.weight, FALSE, style.underline, FALSE,
-                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                        DEFAULT_PITCH, L"");
 }
 

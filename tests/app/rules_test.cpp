@@ -48,21 +48,27 @@ TEST(DiskFigures, TruncatingMegabytesDecideTheDrive) {
 TEST(FolderBrowser, AnswerFollowsTheDisplayNameAndPath) {
     struct Case {
         const char* displayName;
+        bool nameHeld;
         bool chosen;
         const char* path;
         const char* answer;
     } cases[] = {
-        {"Soft", true, "E:\\Soft", "E:\\Soft"},
-        {"本地磁盘 (E:)", true, "E:\\", "E:"},                       // a drive root loses its "\"
-        {"  Soft  ", true, "E:\\Soft", "E:\\Soft"},
-        {"\xA1\xA1Soft\xA1\xA1", true, "E:\\Soft", "E:\\Soft"},      // full-width spaces
-        {" a?b ", true, "E:\\a?b", ""},                               // "?" means no choice
-        {"Soft", true, nullptr, ""},                                  // the path lookup failed
-        {"                ", false, nullptr, ""},                     // Cancel
-        {"server", false, nullptr, "\\\\server"},                     // a non-file-system item
+        {"Soft", true, true, "E:\\Soft", "E:\\Soft"},
+        {"本地磁盘 (E:)", true, true, "E:\\", "E:"},                 // a drive root loses its "\"
+        {"  Soft  ", true, true, "E:\\Soft", "E:\\Soft"},
+        {"\xA1\xA1Soft\xA1\xA1", true, true, "E:\\Soft", "E:\\Soft"},  // full-width spaces
+        {" a?b ", true, true, "E:\\a?b", ""},                         // "?" means no choice
+        {"Soft", true, true, nullptr, ""},                            // the path lookup failed
+        {"                ", true, false, nullptr, ""},               // Cancel
+        {"server", true, false, nullptr, "\\\\server"},               // a non-file-system item
+        // "S?ren": the name of a folder GBK has no form for, reached by its short path.
+        {"S?ren", false, true, "E:\\S_RE~1", "E:\\S_RE~1"},
+        {"S?ren", false, true, nullptr, ""},                          // not even a short form
+        {"S?ren", false, false, nullptr, ""},                         // no path to reach it by
     };
     for (const Case& c : cases)
-        EXPECT_STREQ(folderBrowserAnswer(c.displayName, c.chosen, c.path).c_str(), c.answer)
+        EXPECT_STREQ(folderBrowserAnswer(c.displayName, c.nameHeld, c.chosen, c.path).c_str(),
+                     c.answer)
             << c.displayName;
 }
 

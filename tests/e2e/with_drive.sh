@@ -4,6 +4,7 @@
 #   big        D: on a 2000 MB file system (enough free space)
 #   small      D: on a 900 MB file system (less than 1000 MB free)
 #   readonly   D: on a 2000 MB file system mounted read-only
+#   tiny       D: on a 64 KB file system, which fills before a product fits
 # Any kind may end in "+e": drive E: then exists too, as an empty folder.
 # Usage: with_drive.sh KIND command...   (WINEPREFIX must be set, or the
 # prefix is taken from the wine-run.sh given as the command)
@@ -28,6 +29,7 @@ case $kind in
   big) mount_tmpfs "$drives/big" 2000m rw; ln -s "$drives/big" "$link" ;;
   small) mount_tmpfs "$drives/small" 900m rw; ln -s "$drives/small" "$link" ;;
   readonly) mount_tmpfs "$drives/readonly" 2000m ro; ln -s "$drives/readonly" "$link" ;;
+  tiny) mount_tmpfs "$drives/tiny" 64k rw; ln -s "$drives/tiny" "$link" ;;
   *) echo "unknown drive kind: $kind"; exit 2 ;;
 esac
 # Wine lists the drives (GetLogicalDrives, the shell's "computer") as they
@@ -46,6 +48,6 @@ status=0
 rm -f "$link" "$link_e"
 # Nothing stays mounted (a mount inside the build folder would keep it from
 # being removed), and E: is left empty for the next test.
-for d in big small readonly; do mountpoint -q "$drives/$d" && umount -l "$drives/$d"; done
+for d in big small readonly tiny; do mountpoint -q "$drives/$d" && umount -l "$drives/$d"; done
 [ -d "$drives/e" ] && find "$drives/e" -mindepth 1 -delete
 exit $status

@@ -165,6 +165,56 @@ ButtonLook startButtonLook(const InstallerSession& s, const Artwork& normal, con
     return ButtonLook::Other;
 }
 
+// A caption as the layout asks for it, drawn by this process: the font (no
+// face name, a character set that holds Chinese), the colour, left and
+// vertically centred on panel blue. Whatever the system's code page, the
+// screen must show these glyphs, not empty boxes.
+std::vector<COLORREF> drawnCaption(const std::wstring& text, const ControlPlace& place, int height,
+                                   int weight, bool underline, COLORREF colour) {
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = place.width;
+    bi.bmiHeader.biHeight = -place.height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ oldBitmap = SelectObject(mem, bmp);
+    HFONT font = CreateFontW(-height, 0, 0, 0, weight, FALSE, underline, FALSE, GB2312_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"");
+    HGDIOBJ oldFont = SelectObject(mem, font);
+    RECT rc = {0, 0, place.width, place.height};
+    HBRUSH blue = CreateSolidBrush(kPanelBlue);
+    FillRect(mem, &rc, blue);
+    SetTextColor(mem, colour);
+    SetBkMode(mem, TRANSPARENT);
+    DrawTextW(mem, text.c_str(), -1, &rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    GdiFlush();
+    std::vector<COLORREF> pixels;
+    const auto* p = static_cast<const uint8_t*>(bits);
+    for (int i = 0; i < place.width * place.height; ++i)
+        pixels.push_back(RGB(p[4 * i + 2], p[4 * i + 1], p[4 * i]));
+    SelectObject(mem, oldFont);
+    SelectObject(mem, oldBitmap);
+    DeleteObject(font);
+    DeleteObject(blue);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// The share of a control's pixels on screen that equal `expected`.
+double sameShare(const ScreenGrab& grab, const ControlPlace& place, const std::vector<COLORREF>& expected) {
+    int same = 0;
+    for (int y = 0; y < place.height; ++y)
+        for (int x = 0; x < place.width; ++x)
+            same += grab.at(place.x + x, place.y + y) == expected[static_cast<size_t>(y) * place.width + x];
+    return static_cast<double>(same) / (place.width * place.height);
+}
+
 HCURSOR cursorShown() {
     CURSORINFO ci = {};
     ci.cbSize = sizeof ci;
@@ -293,9 +343,16 @@ TEST_P(FirstScreen, LooksAsLaidOut) {
         return n;
     };
     EXPECT_GT(countColour(kTitleLabel, RGB(255, 255, 0)), 20);
-    EXPECT_GT(countColour(kCloseLabel, RGB(255, 255, 255)), 2);
+    EXPECT_GE(countColour(kCloseLabel, RGB(255, 255, 255)), 2);  // antialiased in some fonts
     EXPECT_GT(countColour(kFolderCaption, RGB(255, 255, 255)), 20);
     EXPECT_GT(countColour(kInstallLabel, RGB(255, 255, 255)), 60);
+    // The two captions whose font has no face name show their Chinese glyphs.
+    EXPECT_GE(sameShare(grab, kTitleLabel, drawnCaption(L"安装程序", kTitleLabel, 12, 700, false,
+                                                         RGB(255, 255, 0))),
+              0.99);
+    EXPECT_GE(sameShare(grab, kInstallLabel, drawnCaption(drive.folder, kInstallLabel, 12, 400, true,
+                                                           RGB(255, 255, 255))),
+              0.99);
 
     const Artwork logo("logo.jpg"), start("start.jpg"), startHot("start_hot.jpg");
     ASSERT_TRUE(logo.ok() && start.ok() && startHot.ok());
