@@ -43,7 +43,7 @@ fi
 # --- 2. apt packages ----------------------------------------------------------
 PACKAGES=(cmake ninja-build g++ make python3 dpkg-dev
           g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64
-          libz-mingw-w64-dev googletest libminizip-dev zlib1g-dev
+          libz-mingw-w64-dev googletest zlib1g-dev
           wine wine32:i386 wine64 fonts-wine xvfb x11-utils xdotool imagemagick
           fonts-wqy-microhei locales unzip zip libjpeg-turbo-progs
           clang libclang-rt-14-dev nsis libarchive-tools hyperfine)
