@@ -2,17 +2,11 @@
 #include "app/installer.h"
 
 #include "app/install_rules.h"
+#include "data/embedded.h"
 #include "runtime/fatal.h"
 #include "runtime/runtime.h"
 #include "ui/control_services.h"
 #include "ui/layout.h"
-
-#ifndef BRAND_NUMBER
-#define BRAND_NUMBER 0
-#endif
-#ifndef PRODUCT_NUMBER
-#define PRODUCT_NUMBER 11
-#endif
 
 int32_t productNumber;
 Text productName;
@@ -78,8 +72,8 @@ void cleanUp() {
 const char* lookUpProductName() { return productNames.at(productNumber); }
 
 Text selectBrandAndProduct() {
-    productNumber = PRODUCT_NUMBER;
-    const BrandRow* row = findBrandRow(BRAND_NUMBER);
+    productNumber = productNumberRecord;
+    const BrandRow* row = findBrandRow(brandNumberRecord);
     Text companyFolder(row ? row->companyFolder : nullptr);
     productListText = Text(row ? row->productList : nullptr);
     productNames = splitText(productListText.get(), "|");
