@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Packs a product folder into a shipped i686 installer in one command.
+#
+# The installer's program is built once, into build/pack (the first run also
+# runs tools/setup.sh); every run after that only packs the folder into the
+# product archive (tools/zippack) and writes it, with the brand and product
+# numbers and the finish picture, into a copy of that program
+# (tools/setrecords). The program is not
+# linked again, so a run costs the same whether or not the build optimises
+# at link time. Nothing is written under the output's name until the
+# installer is complete: a refused or failed run leaves no output behind.
+set -euo pipefail
+REPO=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=$REPO/build/pack
+STUB=$BUILD/app/installer.exe
+ZIPPACK=$BUILD/host/zippack
+SETRECORDS=$BUILD/host/setrecords
+
+usage() {
+  cat <<'EOF'
+usage: tools/pack.sh PRODUCT_FOLDER -o OUTPUT.exe [options]
+
+Packs PRODUCT_FOLDER into a Windows installer (i686) written to OUTPUT.exe.
+The folder must hold the product's program, <product name>.exe, at its top.
+
+  -o, --output FILE             the installer to write (required)
+  --brand N                     row of the brand table (default 0)
+  --product N                   product number within the row (default 11,
+                                or 1 in a row of a single product)
+  --name NAME                   the product's name: picks the product in the
+                                row by name (with --product, both must agree)
+  --finish-picture FILE.jpg     the picture the start button shows when the
+                                installation is complete: a baseline JPEG of
+                                220 x 80 pixels (default: data/finish.jpg)
+  --time UNIX_SECONDS           time stamped on every file of the archive and
+                                on the installer (even, 1980-2106; default
+                                1718011800): the same folder and time give
+                                the same installer
+  --threads N                   files compressed at once (default: one per
+                                core; the output does not depend on it)
+  -q, --quiet                   no progress and no summary
+  -h, --help                    this text
+EOF
+}
+
+fail() {
+  echo "pack.sh: $*" >&2
+  exit 1
+}
+
+folder= output= brand=0 product= name= picture=$REPO/data/finish.jpg time=1718011800
+threads=$(nproc) quiet=
+while [ $# -gt 0 ]; do
+  case $1 in
+    -h|--help) usage; exit 0 ;;
+    -q|--quiet) quiet=1; shift; continue ;;
+    -o|--output|--brand|--product|--name|--finish-picture|--time|--threads)
+      [ $# -ge 2 ] || { usage >&2; exit 2; } ;;
+    -*) echo "pack.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
+  esac
+  case $1 in
+    -o|--output) output=$2 ;;
+    --brand) brand=$2 ;;
+    --product) product=$2 ;;
+    --name) name=$2 ;;
+    --finish-picture) picture=$2 ;;
+    --time) time=$2 ;;
+    --threads) threads=$2 ;;
+    *)
+      [ -z "$folder" ] || { echo "pack.sh: one product folder only" >&2; usage >&2; exit 2; }
+      folder=$1; shift; continue ;;
+  esac
+  shift 2
+done
+[ -n "$folder" ] && [ -n "$output" ] || { usage >&2; exit 2; }
+
+# --- checks that need no build ----------------------------------------------------
+is_number() { [[ $1 =~ ^[0-9]+$ ]]; }
+is_number "$brand" || fail "--brand $brand: needs a number"
+[ -z "$product" ] || is_number "$product" || fail "--product $product: needs a number"
+is_number "$threads" && [ "$threads" -ge 1 ] || fail "--threads $threads: needs a number of 1 or more"
+is_number "$time" && [ "$time" -ge 315532800 ] && [ "$time" -le 4294967294 ] && [ $((time % 2)) = 0 ] ||
+  fail "--time $time: needs an even number of seconds from 1980 on (at most 4294967294)"
+[ -e "$folder" ] || fail "$folder: no such product folder"
+[ -d "$folder" ] || fail "$folder: not a folder"
+[ -n "$(ls -A "$folder")" ] || fail "$folder: the product folder is empty"
+[ -f "$picture" ] && [ -r "$picture" ] || fail "$picture: no such finish picture"
+out_dir=$(dirname "$output")
+[ -d "$out_dir" ] || fail "$output: its folder $out_dir does not exist"
+[ ! -d "$output" ] || fail "$output: is a folder"
+[ ! -e "$output" ] || [ -w "$output" ] || fail "$output: cannot be replaced (read-only)"
+case $(realpath "$out_dir")/ in
+  "$(realpath "$folder")"/*) fail "$output: lies inside the product folder, which would then hold it" ;;
+esac
+
+# --- the installer's program, built once --------------------------------------------
+need_setup=
+[ -x "$STUB" ] && [ -x "$ZIPPACK" ] && [ -x "$SETRECORDS" ] || need_setup=1
+if [ -n "$need_setup" ]; then
+  [ -n "$quiet" ] || echo "pack.sh: setting up and building the installer program once ($BUILD)" >&2
+  "$REPO/tools/setup.sh" >&2
+fi
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if [ ! -f "$BUILD/build.ninja" ]; then
+  cmake -S "$REPO" -B "$BUILD" -G Ninja -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$REPO/cmake/i686-w64-mingw32.cmake" \
+    -DBUILD_TESTS=OFF >"$log" 2>&1 || { cat "$log" >&2; fail "configuring $BUILD failed"; }
+fi
+# A no-op when the sources have not changed since the last run.
+cmake --build "$BUILD" --target installer zippack setrecords >"$log" 2>&1 ||
+  { cat "$log" >&2; fail "building $BUILD failed"; }
+
+# --- checks of the product and the picture ----------------------------------------------
+selected=$("$SETRECORDS" product --brand "$brand" ${product:+--product "$product"} ${name:+--name "$name"}) ||
+  exit 1
+IFS=$'\t' read -r product name company <<<"$selected"
+"$SETRECORDS" picture "$picture" || exit 1
+
+# --- packing ---------------------------------------------------------------------------
+work=$(mktemp -d)
+partial=$(mktemp "$out_dir/.$(basename "$output").XXXXXX" 2>/dev/null) ||
+  { rm -rf "$work"; fail "$output: its folder $out_dir cannot be written"; }
+trap 'rm -rf "$log" "$work" "$partial"' EXIT
+trap 'exit 130' INT TERM
+progress=(--progress)
+[ -z "$quiet" ] || progress=()
+summary=$("$ZIPPACK" --program "$name" --time "$time" --threads "$threads" "${progress[@]}" \
+          "$folder" "$work/product.zip") || exit 1
+"$SETRECORDS" write "$STUB" "$work/installer.exe" --archive "$work/product.zip" \
+  --finish-picture "$picture" --brand "$brand" --product "$product" --time "$time" || exit 1
+mv "$work/installer.exe" "$partial"
+chmod 0755 "$partial"
+mv -f "$partial" "$output"
+
+if [ -z "$quiet" ]; then
+  commas() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$1"; }
+  echo "$name (brand $brand, product $product), installed into $company\\$name on C: or D:"
+  echo "  $summary"
+  echo "wrote $output: $(commas "$(stat -c %s "$output")") bytes"
+fi
