@@ -3,10 +3,10 @@
 
     pack_test.py make DIR DEMO
         makes the inputs in DIR/inputs (a product folder with Chinese names,
-        another finish picture) and packs DIR/demo.exe (the demo product
-        DEMO, every option at its default), DIR/chinese.exe (brand row 2,
-        product 3) and DIR/picture.exe (the same product chosen by name,
-        with the other picture)
+        another finish picture, a throwaway signing certificate) and packs
+        DIR/demo.exe (the demo product DEMO, every option at its default),
+        DIR/chinese.exe (brand row 2, product 3) and DIR/signed.exe (the
+        same product chosen by name, the other picture, signed)
     pack_test.py same-as-build PACKED BUILT
         PACKED equals the installer BUILT by CMake for the same product,
         except the link time stamp and the checksum
@@ -14,7 +14,9 @@
         DIR/chinese.exe equals what a CMake build makes of the same folder
         with the same brand and product numbers
     pack_test.py same-whatever-threads DIR
-    pack_test.py reproducible DIR       same folder and time, same bytes
+    pack_test.py reproducible DIR       same folder and time, same bytes (signed too)
+    pack_test.py signature DIR          osslsigncode verify accepts DIR/signed.exe
+                                        and names the signer; a changed byte fails
     pack_test.py refuses DIR CASE       the refusal CASE (see REFUSALS)
     pack_test.py list                   the refusal names, for CMake
 
@@ -32,6 +34,8 @@ REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 PACK = os.path.join(REPO, "tools", "pack.sh")
 SETRECORDS = os.path.join(REPO, "build", "pack", "host", "setrecords")
 BRAND, PRODUCT, NAME, COMPANY = 2, 3, "Marrow剪辑03", "Marrow工作室"
+PASSWORD = "throwaway pass"
+SIGNER = "Zorvane Test Publisher"
 
 
 def pack(*args, check=True):
@@ -81,15 +85,36 @@ def finish_picture(path, width=220, height=80, progressive=False):
     os.remove(ppm)
 
 
+def certificate(folder):
+    """A self-signed code-signing certificate and its key in test.pfx, with
+    its password in password.txt and the certificate alone in cert.pem."""
+    os.makedirs(folder, exist_ok=True)
+    key, cert = os.path.join(folder, "key.pem"), os.path.join(folder, "cert.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                    "-out", cert, "-days", "30", "-utf8", "-subj", f"/CN={SIGNER}/O={COMPANY}",
+                    "-addext", "extendedKeyUsage=codeSigning"],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    write(os.path.join(folder, "password.txt"), PASSWORD.encode() + b"\n")
+    subprocess.run(["openssl", "pkcs12", "-export", "-inkey", key, "-in", cert,
+                    "-out", os.path.join(folder, "test.pfx"), "-passout", f"pass:{PASSWORD}"],
+                   check=True)
+
+
+def signing(directory):
+    return ["--sign", os.path.join(inputs(directory), "test.pfx"),
+            "--sign-password-file", os.path.join(inputs(directory), "password.txt")]
+
+
 def make(directory, demo):
     shutil.rmtree(directory, ignore_errors=True)
     chinese_product(demo, os.path.join(inputs(directory), "chinese"))
     finish_picture(os.path.join(inputs(directory), "finish.jpg"))
+    certificate(inputs(directory))
     pack(demo, "-o", os.path.join(directory, "demo.exe"))
     chinese = os.path.join(inputs(directory), "chinese")
     pack(chinese, "-o", os.path.join(directory, "chinese.exe"), "--brand", BRAND, "--product", PRODUCT)
-    out = pack(chinese, "-o", os.path.join(directory, "picture.exe"), "--brand", BRAND, "--name", NAME,
-               "--finish-picture", os.path.join(inputs(directory), "finish.jpg"))
+    out = pack(chinese, "-o", os.path.join(directory, "signed.exe"), "--brand", BRAND, "--name", NAME,
+               "--finish-picture", os.path.join(inputs(directory), "finish.jpg"), *signing(directory))
     print(out.stdout.decode(), end="")
     return True
 
@@ -157,7 +182,7 @@ def same_whatever_threads(directory):
 
 def reproducible(directory):
     """Packing again, from a copy of the folder made at another time, gives
-    the same bytes."""
+    the same bytes; so does signing again with the same certificate."""
     chinese = os.path.join(inputs(directory), "chinese")
     ok = True
     with tempfile.TemporaryDirectory() as tmp:
@@ -167,14 +192,44 @@ def reproducible(directory):
             for name in dirs + files:
                 os.utime(os.path.join(root, name), (2000000000, 2000000000))
         for name, extra in (("chinese.exe", []),
-                            ("picture.exe", ["--name", NAME, "--finish-picture",
-                                             os.path.join(inputs(directory), "finish.jpg")])):
+                            ("signed.exe", ["--name", NAME, "--finish-picture",
+                                            os.path.join(inputs(directory), "finish.jpg"),
+                                            *signing(directory)])):
             out = os.path.join(tmp, name)
             pack(copy, "-o", out, "--brand", BRAND, *(["--product", PRODUCT] if not extra else []),
                  *extra, "-q")
             if read(out) != read(os.path.join(directory, name)):
                 print(f"FAIL: packing {name} again gave other bytes")
                 ok = False
+    return ok
+
+
+def signature(directory):
+    signed = os.path.join(directory, "signed.exe")
+    cert = os.path.join(inputs(directory), "cert.pem")
+    verify = subprocess.run(["osslsigncode", "verify", "-in", signed, "-CAfile", cert],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    text = verify.stdout.decode(errors="replace")
+    print(text)
+    ok = True
+    if verify.returncode != 0 or "Signature verification: ok" not in text:
+        print("FAIL: osslsigncode does not accept the signed installer")
+        ok = False
+    for expected in (f"CN={SIGNER}", "SHA256", f"{NAME} ({COMPANY})"):
+        if expected not in text:
+            print(f"FAIL: the verification does not show {expected!r}")
+            ok = False
+    # One byte of the archive changed, far from the headers and the signature.
+    image = bytearray(read(signed))
+    image[len(image) // 2] ^= 0x01
+    with tempfile.TemporaryDirectory() as tmp:
+        changed = os.path.join(tmp, "changed.exe")
+        write(changed, bytes(image))
+        verify = subprocess.run(["osslsigncode", "verify", "-in", changed, "-CAfile", cert],
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    if verify.returncode == 0:
+        print("FAIL: a changed byte still verifies")
+        ok = False
     return ok
 
 
@@ -212,6 +267,28 @@ REFUSALS = {
     "picture_of_another_size": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
                                  "--finish-picture", "{in}/large.jpg"],
                                 "221 x 80 pixels; the finish picture must be 220 x 80"),
+    "certificate_missing": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                             "--sign", "{in}/none.pfx"], "no such certificate file"),
+    "certificate_not_pkcs12": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                                "--sign", "{in}/cert.pem"], "not a PKCS#12 (.pfx) file"),
+    "certificate_without_key": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                                 "--sign", "{in}/nokey.pfx", "--sign-password-file",
+                                 "{in}/password.txt"], "holds no private key"),
+    "wrong_password": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                        "--sign", "{in}/test.pfx", "--sign-password-file", "{in}/wrong.txt"],
+                       "wrong password"),
+    "no_password": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                     "--sign", "{in}/test.pfx"], "wrong password"),
+    "password_file_missing": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                               "--sign", "{in}/test.pfx", "--sign-password-file", "{in}/none.txt"],
+                              "no such password file"),
+    "password_without_certificate": (["{product}", "-o", "{out}", "--sign-password-file",
+                                      "{in}/password.txt"], "need --sign"),
+    # Signing itself fails (no time-stamp server answers) after the
+    # installer was made: the unsigned installer must not appear either.
+    "signing_fails": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                       "--sign", "{in}/test.pfx", "--sign-password-file", "{in}/password.txt",
+                       "--timestamp-url", "http://127.0.0.1:9/"], "signing failed; nothing was written"),
 }
 
 
@@ -223,6 +300,10 @@ def refuses(directory, case):
         os.mkdir(os.path.join(work, "empty"))
         finish_picture(os.path.join(work, "progressive.jpg"), progressive=True)
         finish_picture(os.path.join(work, "large.jpg"), width=221)
+        write(os.path.join(work, "wrong.txt"), b"not the password\n")
+        subprocess.run(["openssl", "pkcs12", "-export", "-nokeys", "-in", os.path.join(work, "cert.pem"),
+                        "-out", os.path.join(work, "nokey.pfx"), "-passout", f"pass:{PASSWORD}"],
+                       check=True)
         product = os.path.join(tmp, "product")
         shutil.copytree(os.path.join(inputs(directory), "chinese"), product)
         if case == "program_missing":
@@ -267,6 +348,8 @@ def main():
         ok = same_whatever_threads(sys.argv[2])
     elif command == "reproducible":
         ok = reproducible(sys.argv[2])
+    elif command == "signature":
+        ok = signature(sys.argv[2])
     elif command == "refuses":
         ok = refuses(sys.argv[2], sys.argv[3])
     elif command == "list":
