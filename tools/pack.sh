@@ -36,6 +36,8 @@ The folder must hold the product's program, <product name>.exe, at its top.
                                 on the installer (even, 1980-2106; default
                                 1718011800): the same folder and time give
                                 the same installer
+  --level N                     compression, 1 (fastest) to 9 (smallest);
+                                default 6
   --threads N                   files compressed at once (default: one per
                                 core; the output does not depend on it)
   --sign CERT.pfx               sign the installer (Authenticode, SHA-256)
@@ -55,13 +57,13 @@ fail() {
   exit 1
 }
 
-folder= output= brand=0 product= name= picture=$REPO/data/finish.jpg time=1718011800
+folder= output= brand=0 product= name= picture=$REPO/data/finish.jpg time=1718011800 level=6
 threads=$(nproc) cert= password_file= timestamp_url= quiet=
 while [ $# -gt 0 ]; do
   case $1 in
     -h|--help) usage; exit 0 ;;
     -q|--quiet) quiet=1; shift; continue ;;
-    -o|--output|--brand|--product|--name|--finish-picture|--time|--threads|--sign|\
+    -o|--output|--brand|--product|--name|--finish-picture|--time|--level|--threads|--sign|\
     --sign-password-file|--timestamp-url)
       [ $# -ge 2 ] || { usage >&2; exit 2; } ;;
     -*) echo "pack.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
@@ -73,6 +75,7 @@ while [ $# -gt 0 ]; do
     --name) name=$2 ;;
     --finish-picture) picture=$2 ;;
     --time) time=$2 ;;
+    --level) level=$2 ;;
     --threads) threads=$2 ;;
     --sign) cert=$2 ;;
     --sign-password-file) password_file=$2 ;;
@@ -89,6 +92,7 @@ done
 is_number() { [[ $1 =~ ^[0-9]+$ ]]; }
 is_number "$brand" || fail "--brand $brand: needs a number"
 [ -z "$product" ] || is_number "$product" || fail "--product $product: needs a number"
+[[ $level =~ ^[1-9]$ ]] || fail "--level $level: needs a level from 1 to 9"
 is_number "$threads" && [ "$threads" -ge 1 ] || fail "--threads $threads: needs a number of 1 or more"
 is_number "$time" && [ "$time" -ge 315532800 ] && [ "$time" -le 4294967294 ] && [ $((time % 2)) = 0 ] ||
   fail "--time $time: needs an even number of seconds from 1980 on (at most 4294967294)"
@@ -161,7 +165,7 @@ trap 'rm -rf "$log" "$work" "$partial"' EXIT
 trap 'exit 130' INT TERM
 progress=(--progress)
 [ -z "$quiet" ] || progress=()
-summary=$("$ZIPPACK" --program "$name" --time "$time" --threads "$threads" "${progress[@]}" \
+summary=$("$ZIPPACK" --program "$name" --time "$time" --level "$level" --threads "$threads" "${progress[@]}" \
           "$folder" "$work/product.zip") || exit 1
 "$SETRECORDS" write "$STUB" "$work/installer.exe" --archive "$work/product.zip" \
   --finish-picture "$picture" --brand "$brand" --product "$product" --time "$time" || exit 1

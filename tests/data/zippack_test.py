@@ -330,7 +330,7 @@ def progress(zippack):
             text = b"".join(rng.choice(words) for _ in range(50000))
             write(payload, f"big{i:02d}.txt", text[:1 << 18])
         command = [zippack, "--program", PROGRAM, "--time", str(TIME), "--threads", "1",
-                   "--progress", payload, os.path.join(tmp, "out.zip")]
+                   "--level", "9", "--progress", payload, os.path.join(tmp, "out.zip")]
         summary = "41 files and 0 folders, 10,485,762 bytes, packed into "
         pid, terminal = pty.fork()
         if pid == 0:

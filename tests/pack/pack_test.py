@@ -256,6 +256,7 @@ REFUSALS = {
                         "Marrow剪辑03.exe: missing at the top"),
     "name_windows_cannot_hold": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
                                   "--time", "1718011800"], "nul.txt: names a Windows device"),
+    "level_out_of_range": (["{product}", "-o", "{out}", "--level", "0"], "--level 0: needs a level"),
     "odd_time": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3", "--time", "1718011801"],
                  "--time 1718011801"),
     "picture_missing": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",

@@ -12,10 +12,7 @@
 
 namespace {
 
-// zlib's best compression, with its largest hash and symbol buffers; the
-// installer inflates any deflate stream.
-constexpr int kLevel = 9;
-constexpr int kMemLevel = 9;
+constexpr int kMemLevel = 8;  // zlib's default
 constexpr size_t kReadPiece = 1 << 20;
 constexpr uint64_t kMaxAheadBytes = 256 << 20;
 
@@ -25,11 +22,11 @@ struct Deflated {
 };
 
 // The whole file as one raw deflate stream, read piece by piece.
-std::string deflateFile(const Entry& e, DeflatedData& out) {
+std::string deflateFile(const Entry& e, int level, DeflatedData& out) {
     std::FILE* in = std::fopen(e.source.c_str(), "rb");
     if (!in) return std::string("cannot be read: ") + std::strerror(errno);
     z_stream z{};
-    deflateInit2(&z, kLevel, Z_DEFLATED, -MAX_WBITS, kMemLevel, Z_DEFAULT_STRATEGY);
+    deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, kMemLevel, Z_DEFAULT_STRATEGY);
     // The bound for the listed size: no call below runs out of room.
     out.bytes.resize(deflateBound(&z, e.size));
     z.next_out = out.bytes.data();
@@ -66,8 +63,8 @@ std::string deflateFile(const Entry& e, DeflatedData& out) {
 // one to hand over (the next one itself is always claimable).
 class OrderedDeflate {
 public:
-    OrderedDeflate(const std::vector<Entry>& entries, unsigned threads)
-        : entries_(entries), results_(entries.size()), window_(2 * threads) {}
+    OrderedDeflate(const std::vector<Entry>& entries, unsigned threads, int level)
+        : entries_(entries), results_(entries.size()), window_(2 * threads), level_(level) {}
 
     void work() {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -81,7 +78,7 @@ public:
             aheadBytes_ += entries_[i].size;
             lock.unlock();
             Deflated d;
-            if (!entries_[i].folder) d.error = deflateFile(entries_[i], d.data);
+            if (!entries_[i].folder) d.error = deflateFile(entries_[i], level_, d.data);
             lock.lock();
             results_[i] = std::move(d);
             ready_.notify_all();
@@ -110,6 +107,7 @@ private:
     const std::vector<Entry>& entries_;
     std::vector<std::optional<Deflated>> results_;
     const size_t window_;
+    const int level_;
     std::mutex mutex_;
     std::condition_variable room_, ready_;
     size_t next_ = 0, handed_ = 0;
@@ -119,9 +117,10 @@ private:
 
 }  // namespace
 
-bool deflateInOrder(const std::vector<Entry>& entries, unsigned threads, const TakeDeflated& take) {
+bool deflateInOrder(const std::vector<Entry>& entries, unsigned threads, int level,
+                    const TakeDeflated& take) {
     if (threads == 0) threads = 1;
-    OrderedDeflate pool(entries, threads);
+    OrderedDeflate pool(entries, threads, level);
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t) workers.emplace_back([&pool] { pool.work(); });
     bool all = true;

@@ -1,10 +1,12 @@
 // zippack: packs a product folder into the installer's product archive.
 //
-//   zippack --program NAME --time SECONDS [--threads N] [--progress] FOLDER ARCHIVE
+//   zippack --program NAME --time SECONDS [--level N] [--threads N] [--progress]
+//           FOLDER ARCHIVE
 //
 // NAME is the product's program without ".exe" (UTF-8), SECONDS the Unix time
-// stamped on every entry. --threads sets how many files are deflated at once
-// (default: one per core); the archive's bytes do not depend on it.
+// stamped on every entry. --level is zlib's compression level, 1 (fastest)
+// to 9 (smallest), default 6. --threads sets how many files are deflated at
+// once (default: one per core); the archive's bytes do not depend on it.
 // --progress shows progress on stderr and prints a summary on stdout.
 //
 // The archive is what the installer's extractor expects (see zip_writer.h),
@@ -39,8 +41,8 @@ std::string g_partial;  // the archive being written, removed when the run fails
 
 [[noreturn]] void usage() {
     std::fprintf(stderr,
-                 "usage: zippack --program NAME --time SECONDS [--threads N] [--progress] "
-                 "FOLDER ARCHIVE\n");
+                 "usage: zippack --program NAME --time SECONDS [--level N] [--threads N] "
+                 "[--progress] FOLDER ARCHIVE\n");
     std::exit(2);
 }
 
@@ -58,6 +60,35 @@ std::FILE* createPartial(const std::string& archive) {
     return out;
 }
 
+// Deflates and writes every entry into `out` (the archive `name`), then the
+// central directory; ends the run through fail() on any problem. Answers the
+// archive's size.
+uint64_t writeArchive(const std::vector<Entry>& entries, const std::string& name, std::FILE* out,
+                      int64_t seconds, unsigned threads, int level, Progress& shown) {
+    ZipWriter zip(out, seconds);
+    std::string problem;
+    size_t at = 0;
+    auto take = [&](size_t i, DeflatedData& data, const std::string& error) {
+        const Entry& e = entries[at = i];
+        problem = error;
+        if (problem.empty() && !(e.folder ? zip.addFolder(e.name) : zip.addFile(e.name, data))) {
+            problem = std::ferror(out)
+                          ? std::string("the archive cannot be written: ") + std::strerror(errno)
+                          : "the archive passes 4 GiB here; offsets and sizes must fit in 32 bits";
+        }
+        if (problem.empty()) shown.entryWritten(!e.folder, e.size);
+        return problem.empty();
+    };
+    bool complete = deflateInOrder(entries, threads, level, take);
+    shown.finish();
+    if (!complete) fail(entries[at].shown, problem);
+    if (!zip.finish()) {
+        fail(name, std::ferror(out) ? std::string("cannot be written: ") + std::strerror(errno)
+                                   : "the central directory would pass 4 GiB");
+    }
+    return zip.size();
+}
+
 }  // namespace
 
 void fail(const std::string& subject, const std::string& problem) {
@@ -70,6 +101,7 @@ int main(int argc, char** argv) {
     std::string program, folder, archive;
     int64_t seconds = -1;
     unsigned threads = std::thread::hardware_concurrency();
+    int level = kDefaultLevel;
     bool progress = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -77,6 +109,9 @@ int main(int argc, char** argv) {
             program = argv[++i];
         } else if (arg == "--time" && i + 1 < argc) {
             seconds = std::strtoll(argv[++i], nullptr, 10);
+        } else if (arg == "--level" && i + 1 < argc) {
+            level = std::atoi(argv[++i]);
+            if (level < 1 || level > 9) fail("--level", "needs a level from 1 to 9");
         } else if (arg == "--threads" && i + 1 < argc) {
             threads = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
             if (threads == 0) fail("--threads", "needs a number of 1 or more");
@@ -102,31 +137,9 @@ int main(int argc, char** argv) {
         files += e.folder ? 0 : 1;
         bytes += e.size;
     }
-
     std::FILE* out = createPartial(archive);
-    ZipWriter zip(out, seconds);
     Progress shown(progress, files, bytes);
-    std::string problem;
-    size_t failed = 0;
-    bool complete = deflateInOrder(entries, threads, [&](size_t i, DeflatedData& data, const std::string& error) {
-        const Entry& e = entries[i];
-        failed = i;
-        problem = error;
-        if (!problem.empty()) return false;
-        if (!(e.folder ? zip.addFolder(e.name) : zip.addFile(e.name, data))) {
-            problem = std::ferror(out) ? std::string("cannot be written to the archive: ") + std::strerror(errno)
-                                       : "the archive passes 4 GiB here; offsets and sizes must fit in 32 bits";
-            return false;
-        }
-        shown.entryWritten(!e.folder, e.size);
-        return true;
-    });
-    shown.finish();
-    if (!complete) fail(entries[failed].shown, problem);
-    if (!zip.finish()) {
-        fail(archive, std::ferror(out) ? std::string("cannot be written: ") + std::strerror(errno)
-                                       : "the central directory would pass 4 GiB");
-    }
+    uint64_t size = writeArchive(entries, archive, out, seconds, threads, level, shown);
     if (std::fclose(out) != 0) fail(archive, std::string("cannot be written: ") + std::strerror(errno));
     std::error_code error;
     fs::rename(g_partial, archive, error);
@@ -137,7 +150,7 @@ int main(int argc, char** argv) {
         std::printf("%s %s and %s %s, %s bytes, packed into %s bytes\n", withCommas(files).c_str(),
                     files == 1 ? "file" : "files", withCommas(folders).c_str(),
                     folders == 1 ? "folder" : "folders", withCommas(bytes).c_str(),
-                    withCommas(zip.size()).c_str());
+                    withCommas(size).c_str());
     }
     return 0;
 }
