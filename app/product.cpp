@@ -3,13 +3,7 @@
 #include "app/product.h"
 
 #include "app/install_rules.h"
-
-#ifndef BRAND_NUMBER
-#define BRAND_NUMBER 0
-#endif
-#ifndef PRODUCT_NUMBER
-#define PRODUCT_NUMBER 11
-#endif
+#include "data/embedded.h"
 
 int32_t productNumber;
 Text productName;
@@ -24,8 +18,8 @@ TextArray productNames;
 void emptyProductNames() { productNames = TextArray(); }
 
 Text selectBrandAndProduct() {
-    productNumber = PRODUCT_NUMBER;
-    const BrandRow* row = findBrandRow(BRAND_NUMBER);
+    productNumber = productNumberRecord;
+    const BrandRow* row = findBrandRow(brandNumberRecord);
     Text companyFolder(row ? row->companyFolder : nullptr);
     productListText = Text(row ? row->productList : nullptr);
     productNames = splitText(productListText.get(), "|");

@@ -11,7 +11,6 @@
 
 // A byte set record: dimension count 1, the file's length, the file's bytes.
 .macro byte_set name, file
-    .section .rdata$\name, "dr"
     .balign 4
     .globl \name
 \name:
@@ -22,8 +21,25 @@
 .Lend_\name:
 .endm
 
+    .section .rdata$logoPicture, "dr"
     byte_set C_NAME(logoPicture), "logo.jpg"
+    .section .rdata$startPicture, "dr"
     byte_set C_NAME(startPicture), "start.jpg"
+    .section .rdata$startHotPicture, "dr"
     byte_set C_NAME(startHotPicture), "start_hot.jpg"
+
+// The product's records, in one section that records.ld puts at the end of
+// the image, in this order: the brand and product numbers, the finish
+// picture, the archive. tools/setrecords writes another product's records
+// into a built installer in their place (see its installer_image.h): only
+// the last record may grow or shrink freely there.
+    .section .records, "dr"
+    .balign 4
+    .globl C_NAME(brandNumberRecord)
+C_NAME(brandNumberRecord):
+    .long BRAND_NUMBER
+    .globl C_NAME(productNumberRecord)
+C_NAME(productNumberRecord):
+    .long PRODUCT_NUMBER
     byte_set C_NAME(finishPicture), "finish.jpg"
     byte_set C_NAME(productArchive), "product.zip"

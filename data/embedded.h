@@ -1,11 +1,16 @@
 #pragma once
-// The constant byte sets that the installer carries. Each lies in the
-// program's read-only data in the byte set layout (dimension count 1, length,
-// data), so it can be handed to any service that takes a byte set; releasing
-// one is a no-op because it lies inside the program image.
+// The constant records that the installer carries: the product's numbers and
+// byte sets. Each byte set lies in the program's read-only data in the byte
+// set layout (dimension count 1, length, data), so it can be handed to any
+// service that takes a byte set; releasing one is a no-op because it lies
+// inside the program image.
 #include "runtime/text.h"
 
 extern "C" {
+// The brand row and the one-based product number within it: which product
+// this installer carries (see selectBrandAndProduct).
+extern const int32_t brandNumberRecord;
+extern const int32_t productNumberRecord;
 // The product's files as one ZIP archive, written out to a file and unpacked
 // from there. Its program is "<product name>.exe" at the archive root.
 extern const ByteSetRecord productArchive;

@@ -6,6 +6,7 @@
 #   3. whole installation under Wine: the installer driven through its road
 #      against a silent NSIS installer of the same payload (bench/whole_install.sh)
 #   4. extraction natively on Linux: the engine against unzip and bsdtar
+#   5. packing: tools/pack.sh against makensis on the same folder (bench/pack_bench.py)
 # The payload is ~200 MB in ~2,000 files (bench/make_payload.py, seeded).
 # Usage: tools/bench.sh [runs per command, default 5]
 set -euo pipefail
@@ -71,3 +72,7 @@ echo "| program | median | range | runs | vs unzip |"
 echo "|---|---:|---:|---:|---:|"
 python3 bench/timing.py "$D/native.json" unzip
 rm -rf "$D/out"
+echo
+
+# --- 5. packing -------------------------------------------------------------------
+python3 bench/pack_bench.py --runs "$RUNS"

@@ -2,6 +2,7 @@
 # Prepares this Debian machine to build and test the installer. Idempotent:
 # each step checks whether its result is already there.
 #   - apt packages: mingw-w64 (posix), Wine 64- and 32-bit, Xvfb, fonts, tools
+#     (among them osslsigncode, which tools/pack.sh signs with)
 #   - qemu-i386 from trixie, registered through binfmt_misc, so that the
 #     32-bit Wine can run on this kernel (it has no native 32-bit support)
 #   - dependency sources from Debian (minizip, libjpeg-turbo) and their
@@ -46,10 +47,10 @@ fi
 # --- 2. apt packages ----------------------------------------------------------
 PACKAGES=(cmake ninja-build g++ make python3 dpkg-dev
           g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64
-          libz-mingw-w64-dev googletest libminizip-dev zlib1g-dev
+          libz-mingw-w64-dev googletest zlib1g-dev
           wine wine32:i386 wine64 fonts-wine xvfb x11-utils xdotool imagemagick
           fonts-wqy-microhei locales unzip zip libjpeg-turbo-progs
-          clang libclang-rt-14-dev nsis libarchive-tools hyperfine)
+          clang libclang-rt-14-dev nsis libarchive-tools hyperfine openssl osslsigncode)
 missing=()
 dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386
 for p in "${PACKAGES[@]}"; do

@@ -1,0 +1,365 @@
+#!/usr/bin/env python3
+"""Tests of the packing command, tools/pack.sh, on the build machine.
+
+    pack_test.py make DIR DEMO
+        makes the inputs in DIR/inputs (a product folder with Chinese names,
+        another finish picture, a throwaway signing certificate) and packs
+        DIR/demo.exe (the demo product DEMO, every option at its default),
+        DIR/chinese.exe (brand row 2, product 3) and DIR/signed.exe (the
+        same product chosen by name, the other picture, signed)
+    pack_test.py same-as-build PACKED BUILT
+        PACKED equals the installer BUILT by CMake for the same product,
+        except the link time stamp and the checksum
+    pack_test.py same-as-cmake DIR
+        DIR/chinese.exe equals what a CMake build makes of the same folder
+        with the same brand and product numbers
+    pack_test.py same-whatever-threads DIR
+    pack_test.py reproducible DIR       same folder and time, same bytes (signed too)
+    pack_test.py signature DIR          osslsigncode verify accepts DIR/signed.exe
+                                        and names the signer; a changed byte fails
+    pack_test.py refuses DIR CASE       the refusal CASE (see REFUSALS)
+    pack_test.py list                   the refusal names, for CMake
+
+A refusal must exit with 1, say what it refuses, and leave the output as it
+was (here: a file holding the previous installer) with nothing beside it.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+PACK = os.path.join(REPO, "tools", "pack.sh")
+SETRECORDS = os.path.join(REPO, "build", "pack", "host", "setrecords")
+BRAND, PRODUCT, NAME, COMPANY = 2, 3, "Marrow剪辑03", "Marrow工作室"
+PASSWORD = "throwaway pass"
+SIGNER = "Zorvane Test Publisher"
+
+
+def pack(*args, check=True):
+    result = subprocess.run([PACK, *map(str, args)], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if check and result.returncode != 0:
+        raise SystemExit(f"pack.sh {' '.join(map(str, args))} failed:\n{result.stderr.decode()}")
+    return result
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def inputs(directory):
+    return os.path.join(directory, "inputs")
+
+
+def chinese_product(demo, folder):
+    """The demo product under brand row 2's third name, with Chinese names in
+    folders two levels deep, an empty file and an empty folder."""
+    shutil.copytree(demo, folder)
+    os.rename(os.path.join(folder, "Zorvane工具11.exe"), os.path.join(folder, NAME + ".exe"))
+    write(os.path.join(folder, "说明", "使用手册.txt"), "第一章 安装\r\n".encode("gbk") * 400)
+    write(os.path.join(folder, "数据", "图片", "背景.bin"), bytes(range(256)) * 300)
+    write(os.path.join(folder, "数据", "空文件.dat"), b"")
+    os.makedirs(os.path.join(folder, "数据", "缓存"))
+
+
+def finish_picture(path, width=220, height=80, progressive=False):
+    """A baseline (or progressive) JPEG of stripes, by cjpeg."""
+    rows = bytearray()
+    for y in range(height):
+        for x in range(width):
+            band = (x // 20 + y // 20) % 3
+            rows += bytes([(40, 200, 90)[band], (160, 60, 210)[band], (230, 120, 30)[band]])
+    ppm = path + ".ppm"
+    write(ppm, b"P6\n%d %d\n255\n" % (width, height) + bytes(rows))
+    options = ["-progressive"] if progressive else []
+    subprocess.run(["cjpeg", "-quality", "95", *options, "-outfile", path, ppm], check=True)
+    os.remove(ppm)
+
+
+def certificate(folder):
+    """A self-signed code-signing certificate and its key in test.pfx, with
+    its password in password.txt and the certificate alone in cert.pem."""
+    os.makedirs(folder, exist_ok=True)
+    key, cert = os.path.join(folder, "key.pem"), os.path.join(folder, "cert.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                    "-out", cert, "-days", "30", "-utf8", "-subj", f"/CN={SIGNER}/O={COMPANY}",
+                    "-addext", "extendedKeyUsage=codeSigning"],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    write(os.path.join(folder, "password.txt"), PASSWORD.encode() + b"\n")
+    subprocess.run(["openssl", "pkcs12", "-export", "-inkey", key, "-in", cert,
+                    "-out", os.path.join(folder, "test.pfx"), "-passout", f"pass:{PASSWORD}"],
+                   check=True)
+
+
+def signing(directory):
+    return ["--sign", os.path.join(inputs(directory), "test.pfx"),
+            "--sign-password-file", os.path.join(inputs(directory), "password.txt")]
+
+
+def make(directory, demo):
+    shutil.rmtree(directory, ignore_errors=True)
+    chinese_product(demo, os.path.join(inputs(directory), "chinese"))
+    finish_picture(os.path.join(inputs(directory), "finish.jpg"))
+    certificate(inputs(directory))
+    pack(demo, "-o", os.path.join(directory, "demo.exe"))
+    chinese = os.path.join(inputs(directory), "chinese")
+    pack(chinese, "-o", os.path.join(directory, "chinese.exe"), "--brand", BRAND, "--product", PRODUCT)
+    out = pack(chinese, "-o", os.path.join(directory, "signed.exe"), "--brand", BRAND, "--name", NAME,
+               "--finish-picture", os.path.join(inputs(directory), "finish.jpg"), *signing(directory))
+    print(out.stdout.decode(), end="")
+    return True
+
+
+def header_fields(image):
+    """Offsets of the link time stamp and the checksum."""
+    pe = struct.unpack_from("<I", image, 0x3C)[0]
+    return [(pe + 8, 4), (pe + 24 + 64, 4)]
+
+
+def without_stamps(image):
+    image = bytearray(image)
+    for at, size in header_fields(image):
+        image[at:at + size] = bytes(size)
+    return bytes(image)
+
+
+def same_as_build(packed, built):
+    a, b = read(packed), read(built)
+    if without_stamps(a) != without_stamps(b):
+        print(f"FAIL: {packed} ({len(a)} bytes) differs from {built} ({len(b)} bytes) "
+              "beyond the time stamp and the checksum")
+        return False
+    stamp = struct.unpack_from("<I", a, header_fields(a)[0][0])[0]
+    if stamp != 1718011800:
+        print(f"FAIL: time stamp {stamp}, not the archive time")
+        return False
+    print(f"{packed}: {len(a)} bytes, the same as {built} but for the time stamp and checksum")
+    return True
+
+
+def same_as_cmake(directory):
+    """A CMake build of the Chinese product with brand row 2, product 3."""
+    build = os.path.join(directory, "cmake-build")
+    subprocess.run(["cmake", "-S", REPO, "-B", build, "-G", "Ninja", "-Wno-dev",
+                    "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(REPO, "cmake", "i686-w64-mingw32.cmake"),
+                    "-DBUILD_TESTS=OFF", "-DPAYLOAD_DIR=" + os.path.join(inputs(directory), "chinese"),
+                    f"-DBRAND_NUMBER={BRAND}", f"-DPRODUCT_NUMBER={PRODUCT}", "-DPRODUCT_NAME=" + NAME],
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build, "--target", "installer"], check=True,
+                   stdout=subprocess.DEVNULL)
+    ok = same_as_build(os.path.join(directory, "chinese.exe"), os.path.join(build, "app", "installer.exe"))
+    archive = os.path.join(directory, "chinese-archive.zip")
+    subprocess.run([SETRECORDS, "read", os.path.join(directory, "chinese.exe"), "--archive", archive],
+                   check=True)
+    if read(archive) != read(os.path.join(build, "data", "product.zip")):
+        print("FAIL: the packed archive differs from the CMake build's")
+        ok = False
+    return ok
+
+
+def same_whatever_threads(directory):
+    chinese = os.path.join(inputs(directory), "chinese")
+    with tempfile.TemporaryDirectory() as tmp:
+        outputs = []
+        for threads in (1, 3):
+            out = os.path.join(tmp, f"threads{threads}.exe")
+            pack(chinese, "-o", out, "--brand", BRAND, "--product", PRODUCT, "--threads", threads, "-q")
+            outputs.append(read(out))
+    if outputs[0] != outputs[1] or outputs[0] != read(os.path.join(directory, "chinese.exe")):
+        print("FAIL: the installer depends on the number of threads")
+        return False
+    return True
+
+
+def reproducible(directory):
+    """Packing again, from a copy of the folder made at another time, gives
+    the same bytes; so does signing again with the same certificate."""
+    chinese = os.path.join(inputs(directory), "chinese")
+    ok = True
+    with tempfile.TemporaryDirectory() as tmp:
+        copy = os.path.join(tmp, "copy")
+        shutil.copytree(chinese, copy)
+        for root, dirs, files in os.walk(copy):
+            for name in dirs + files:
+                os.utime(os.path.join(root, name), (2000000000, 2000000000))
+        for name, extra in (("chinese.exe", []),
+                            ("signed.exe", ["--name", NAME, "--finish-picture",
+                                            os.path.join(inputs(directory), "finish.jpg"),
+                                            *signing(directory)])):
+            out = os.path.join(tmp, name)
+            pack(copy, "-o", out, "--brand", BRAND, *(["--product", PRODUCT] if not extra else []),
+                 *extra, "-q")
+            if read(out) != read(os.path.join(directory, name)):
+                print(f"FAIL: packing {name} again gave other bytes")
+                ok = False
+    return ok
+
+
+def signature(directory):
+    signed = os.path.join(directory, "signed.exe")
+    cert = os.path.join(inputs(directory), "cert.pem")
+    verify = subprocess.run(["osslsigncode", "verify", "-in", signed, "-CAfile", cert],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    text = verify.stdout.decode(errors="replace")
+    print(text)
+    ok = True
+    if verify.returncode != 0 or "Signature verification: ok" not in text:
+        print("FAIL: osslsigncode does not accept the signed installer")
+        ok = False
+    for expected in (f"CN={SIGNER}", "SHA256", f"{NAME} ({COMPANY})"):
+        if expected not in text:
+            print(f"FAIL: the verification does not show {expected!r}")
+            ok = False
+    # One byte of the archive changed, far from the headers and the signature.
+    image = bytearray(read(signed))
+    image[len(image) // 2] ^= 0x01
+    with tempfile.TemporaryDirectory() as tmp:
+        changed = os.path.join(tmp, "changed.exe")
+        write(changed, bytes(image))
+        verify = subprocess.run(["osslsigncode", "verify", "-in", changed, "-CAfile", cert],
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    if verify.returncode == 0:
+        print("FAIL: a changed byte still verifies")
+        ok = False
+    return ok
+
+
+# name: (arguments, with {in} for a copy of the inputs folder, {out} for the
+# output and {product} for a copy of the Chinese product; the text the
+# refusal must show)
+REFUSALS = {
+    "folder_missing": (["{in}/no-such-folder", "-o", "{out}"], "no such product folder"),
+    "folder_is_a_file": (["{in}/finish.jpg", "-o", "{out}"], "not a folder"),
+    "folder_empty": (["{in}/empty", "-o", "{out}"], "the product folder is empty"),
+    "output_folder_missing": (["{product}", "-o", "{in}/no-such-folder/setup.exe"], "does not exist"),
+    "output_is_a_folder": (["{product}", "-o", "{in}"], "is a folder"),
+    "output_inside_the_product": (["{product}", "-o", "{product}/setup.exe"],
+                                  "lies inside the product folder"),
+    "no_such_brand_row": (["{product}", "-o", "{out}", "--brand", "6"], "--brand 6: no such brand row"),
+    "product_out_of_range": (["{product}", "-o", "{out}", "--brand", "2", "--product", "12"],
+                             "brand row 2 has products 1 to 11"),
+    "product_zero": (["{product}", "-o", "{out}", "--product", "0"], "product numbers start at 1"),
+    "name_not_in_row": (["{product}", "-o", "{out}", "--brand", "2", "--name", "Marrow剪辑99"],
+                        "--name Marrow剪辑99: brand row 2 has no such product"),
+    "name_and_number_disagree": (["{product}", "-o", "{out}", "--brand", "2", "--product", "4",
+                                  "--name", NAME], "--product 4: is Marrow剪辑04"),
+    "program_missing": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3"],
+                        "Marrow剪辑03.exe: missing at the top"),
+    "name_windows_cannot_hold": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                                  "--time", "1718011800"], "nul.txt: names a Windows device"),
+    "level_out_of_range": (["{product}", "-o", "{out}", "--level", "0"], "--level 0: needs a level"),
+    "odd_time": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3", "--time", "1718011801"],
+                 "--time 1718011801"),
+    "picture_missing": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                         "--finish-picture", "{in}/none.jpg"], "no such finish picture"),
+    "picture_not_jpeg": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                          "--finish-picture", "{product}/说明/使用手册.txt"], "not a JPEG file"),
+    "picture_progressive": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                             "--finish-picture", "{in}/progressive.jpg"], "a progressive JPEG"),
+    "picture_of_another_size": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                                 "--finish-picture", "{in}/large.jpg"],
+                                "221 x 80 pixels; the finish picture must be 220 x 80"),
+    "certificate_missing": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                             "--sign", "{in}/none.pfx"], "no such certificate file"),
+    "certificate_not_pkcs12": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                                "--sign", "{in}/cert.pem"], "not a PKCS#12 (.pfx) file"),
+    "certificate_without_key": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                                 "--sign", "{in}/nokey.pfx", "--sign-password-file",
+                                 "{in}/password.txt"], "holds no private key"),
+    "wrong_password": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                        "--sign", "{in}/test.pfx", "--sign-password-file", "{in}/wrong.txt"],
+                       "wrong password"),
+    "no_password": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                     "--sign", "{in}/test.pfx"], "wrong password"),
+    "password_file_missing": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                               "--sign", "{in}/test.pfx", "--sign-password-file", "{in}/none.txt"],
+                              "no such password file"),
+    "password_without_certificate": (["{product}", "-o", "{out}", "--sign-password-file",
+                                      "{in}/password.txt"], "need --sign"),
+    # Signing itself fails (no time-stamp server answers) after the
+    # installer was made: the unsigned installer must not appear either.
+    "signing_fails": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                       "--sign", "{in}/test.pfx", "--sign-password-file", "{in}/password.txt",
+                       "--timestamp-url", "http://127.0.0.1:9/"], "signing failed; nothing was written"),
+}
+
+
+def refuses(directory, case):
+    arguments, expected = REFUSALS[case]
+    with tempfile.TemporaryDirectory() as tmp:
+        work = os.path.join(tmp, "in")
+        shutil.copytree(inputs(directory), work, ignore=shutil.ignore_patterns("chinese"))
+        os.mkdir(os.path.join(work, "empty"))
+        finish_picture(os.path.join(work, "progressive.jpg"), progressive=True)
+        finish_picture(os.path.join(work, "large.jpg"), width=221)
+        write(os.path.join(work, "wrong.txt"), b"not the password\n")
+        subprocess.run(["openssl", "pkcs12", "-export", "-nokeys", "-in", os.path.join(work, "cert.pem"),
+                        "-out", os.path.join(work, "nokey.pfx"), "-passout", f"pass:{PASSWORD}"],
+                       check=True)
+        product = os.path.join(tmp, "product")
+        shutil.copytree(os.path.join(inputs(directory), "chinese"), product)
+        if case == "program_missing":
+            os.remove(os.path.join(product, NAME + ".exe"))
+        if case == "name_windows_cannot_hold":
+            write(os.path.join(product, "数据", "nul.txt"), b"to the device")
+        output_folder = os.path.join(tmp, "out")
+        os.mkdir(output_folder)
+        output = os.path.join(output_folder, "setup.exe")
+        write(output, b"the previous installer")
+        args = [a.replace("{in}", work).replace("{out}", output).replace("{product}", product)
+                for a in arguments]
+        result = pack(*args, check=False)
+        message = result.stderr.decode(errors="replace")
+        print(message, end="")
+        ok = True
+        if result.returncode != 1:
+            print(f"FAIL: exit code {result.returncode}, expected 1")
+            ok = False
+        if expected not in message:
+            print(f"FAIL: the message does not say {expected!r}")
+            ok = False
+        if read(output) != b"the previous installer" or os.listdir(output_folder) != ["setup.exe"]:
+            print(f"FAIL: the output folder now holds {os.listdir(output_folder)}")
+            ok = False
+        left = [n for n in os.listdir(product) if n.startswith(".setup.exe")]
+        if left:
+            print(f"FAIL: left in the product folder: {left}")
+            ok = False
+        return ok
+
+
+def main():
+    command = sys.argv[1]
+    if command == "make":
+        ok = make(*sys.argv[2:4])
+    elif command == "same-as-build":
+        ok = same_as_build(*sys.argv[2:4])
+    elif command == "same-as-cmake":
+        ok = same_as_cmake(sys.argv[2])
+    elif command == "same-whatever-threads":
+        ok = same_whatever_threads(sys.argv[2])
+    elif command == "reproducible":
+        ok = reproducible(sys.argv[2])
+    elif command == "signature":
+        ok = signature(sys.argv[2])
+    elif command == "refuses":
+        ok = refuses(sys.argv[2], sys.argv[3])
+    elif command == "list":
+        print(" ".join(REFUSALS))
+        ok = True
+    else:
+        raise SystemExit(f"unknown command {command}")
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

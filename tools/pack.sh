@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# Packs a product folder into a shipped i686 installer in one command.
+#
+# The installer's program is built once, into build/pack (the first run also
+# runs tools/setup.sh); every run after that only packs the folder into the
+# product archive (tools/zippack) and writes it, with the brand and product
+# numbers and the finish picture, into a copy of that program
+# (tools/setrecords), then signs the copy when asked. The program is not
+# linked again, so a run costs the same whether or not the build optimises
+# at link time. Nothing is written under the output's name until the
+# installer is complete: a refused or failed run leaves no output behind.
+set -euo pipefail
+REPO=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=$REPO/build/pack
+STUB=$BUILD/app/installer.exe
+ZIPPACK=$BUILD/host/zippack
+SETRECORDS=$BUILD/host/setrecords
+
+usage() {
+  cat <<'EOF'
+usage: tools/pack.sh PRODUCT_FOLDER -o OUTPUT.exe [options]
+
+Packs PRODUCT_FOLDER into a Windows installer (i686) written to OUTPUT.exe.
+The folder must hold the product's program, <product name>.exe, at its top.
+
+  -o, --output FILE             the installer to write (required)
+  --brand N                     row of the brand table (default 0)
+  --product N                   product number within the row (default 11,
+                                or 1 in a row of a single product)
+  --name NAME                   the product's name: picks the product in the
+                                row by name (with --product, both must agree)
+  --finish-picture FILE.jpg     the picture the start button shows when the
+                                installation is complete: a baseline JPEG of
+                                220 x 80 pixels (default: data/finish.jpg)
+  --time UNIX_SECONDS           time stamped on every file of the archive and
+                                on the installer (even, 1980-2106; default
+                                1718011800): the same folder and time give
+                                the same installer
+  --level N                     compression, 1 (fastest) to 9 (smallest);
+                                default 6
+  --threads N                   files compressed at once (default: one per
+                                core; the output does not depend on it)
+  --sign CERT.pfx               sign the installer (Authenticode, SHA-256)
+                                with the certificate and key in CERT.pfx
+  --sign-password-file FILE     the password of CERT.pfx, on the first line
+                                of FILE (default: no password)
+  --timestamp-url URL           have the signature time-stamped by this
+                                RFC 3161 server (needs the network; the output
+                                then differs from run to run)
+  -q, --quiet                   no progress and no summary
+  -h, --help                    this text
+EOF
+}
+
+fail() {
+  echo "pack.sh: $*" >&2
+  exit 1
+}
+
+folder= output= brand=0 product= name= picture=$REPO/data/finish.jpg time=1718011800 level=6
+threads=$(nproc) cert= password_file= timestamp_url= quiet=
+while [ $# -gt 0 ]; do
+  case $1 in
+    -h|--help) usage; exit 0 ;;
+    -q|--quiet) quiet=1; shift; continue ;;
+    -o|--output|--brand|--product|--name|--finish-picture|--time|--level|--threads|--sign|\
+    --sign-password-file|--timestamp-url)
+      [ $# -ge 2 ] || { usage >&2; exit 2; } ;;
+    -*) echo "pack.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
+  esac
+  case $1 in
+    -o|--output) output=$2 ;;
+    --brand) brand=$2 ;;
+    --product) product=$2 ;;
+    --name) name=$2 ;;
+    --finish-picture) picture=$2 ;;
+    --time) time=$2 ;;
+    --level) level=$2 ;;
+    --threads) threads=$2 ;;
+    --sign) cert=$2 ;;
+    --sign-password-file) password_file=$2 ;;
+    --timestamp-url) timestamp_url=$2 ;;
+    *)
+      [ -z "$folder" ] || { echo "pack.sh: one product folder only" >&2; usage >&2; exit 2; }
+      folder=$1; shift; continue ;;
+  esac
+  shift 2
+done
+[ -n "$folder" ] && [ -n "$output" ] || { usage >&2; exit 2; }
+
+# --- checks that need no build ----------------------------------------------------
+is_number() { [[ $1 =~ ^[0-9]+$ ]]; }
+is_number "$brand" || fail "--brand $brand: needs a number"
+[ -z "$product" ] || is_number "$product" || fail "--product $product: needs a number"
+[[ $level =~ ^[1-9]$ ]] || fail "--level $level: needs a level from 1 to 9"
+is_number "$threads" && [ "$threads" -ge 1 ] || fail "--threads $threads: needs a number of 1 or more"
+is_number "$time" && [ "$time" -ge 315532800 ] && [ "$time" -le 4294967294 ] && [ $((time % 2)) = 0 ] ||
+  fail "--time $time: needs an even number of seconds from 1980 on (at most 4294967294)"
+[ -e "$folder" ] || fail "$folder: no such product folder"
+[ -d "$folder" ] || fail "$folder: not a folder"
+[ -n "$(ls -A "$folder")" ] || fail "$folder: the product folder is empty"
+[ -f "$picture" ] && [ -r "$picture" ] || fail "$picture: no such finish picture"
+out_dir=$(dirname "$output")
+[ -d "$out_dir" ] || fail "$output: its folder $out_dir does not exist"
+[ ! -d "$output" ] || fail "$output: is a folder"
+[ ! -e "$output" ] || [ -w "$output" ] || fail "$output: cannot be replaced (read-only)"
+case $(realpath "$out_dir")/ in
+  "$(realpath "$folder")"/*) fail "$output: lies inside the product folder, which would then hold it" ;;
+esac
+if [ -n "$cert" ]; then
+  [ -f "$cert" ] && [ -r "$cert" ] || fail "$cert: no such certificate file, or it cannot be read"
+  if [ -n "$password_file" ]; then
+    [ -f "$password_file" ] && [ -r "$password_file" ] || fail "$password_file: no such password file"
+  fi
+elif [ -n "$password_file" ] || [ -n "$timestamp_url" ]; then
+  fail "--sign-password-file and --timestamp-url need --sign"
+fi
+
+# --- the installer's program, built once --------------------------------------------
+need_setup=
+[ -x "$STUB" ] && [ -x "$ZIPPACK" ] && [ -x "$SETRECORDS" ] || need_setup=1
+if [ -n "$cert" ]; then
+  command -v osslsigncode >/dev/null && command -v openssl >/dev/null || need_setup=1
+fi
+if [ -n "$need_setup" ]; then
+  [ -n "$quiet" ] || echo "pack.sh: setting up and building the installer program once ($BUILD)" >&2
+  "$REPO/tools/setup.sh" >&2
+fi
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if [ ! -f "$BUILD/build.ninja" ]; then
+  cmake -S "$REPO" -B "$BUILD" -G Ninja -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$REPO/cmake/i686-w64-mingw32.cmake" \
+    -DBUILD_TESTS=OFF >"$log" 2>&1 || { cat "$log" >&2; fail "configuring $BUILD failed"; }
+fi
+# A no-op when the sources have not changed since the last run.
+cmake --build "$BUILD" --target installer zippack setrecords >"$log" 2>&1 ||
+  { cat "$log" >&2; fail "building $BUILD failed"; }
+
+# --- checks of the product, the picture and the certificate ----------------------------
+selected=$("$SETRECORDS" product --brand "$brand" ${product:+--product "$product"} ${name:+--name "$name"}) ||
+  exit 1
+IFS=$'\t' read -r product name company <<<"$selected"
+"$SETRECORDS" picture "$picture" || exit 1
+if [ -n "$cert" ]; then
+  pass=(-passin pass:)
+  [ -z "$password_file" ] || pass=(-passin "file:$password_file")
+  # OpenSSL 3 reads older .pfx files (RC2, 3DES) only through its legacy provider.
+  pkcs12() { openssl pkcs12 -in "$cert" "${pass[@]}" "$@" 2>&1 || openssl pkcs12 -legacy -in "$cert" "${pass[@]}" "$@" 2>&1; }
+  if ! checked=$(pkcs12 -noout); then
+    case $checked in
+      *"invalid password"*) fail "$cert: wrong password${password_file:+ (in $password_file)}" ;;
+      *) fail "$cert: not a PKCS#12 (.pfx) file" ;;
+    esac
+  fi
+  [[ $(pkcs12 -nocerts -nodes) == *"PRIVATE KEY"* ]] || fail "$cert: holds no private key"
+  signer=$(pkcs12 -nokeys -clcerts | openssl x509 -noout -subject -nameopt oneline,-esc_msb 2>/dev/null) ||
+    fail "$cert: holds no certificate"
+fi
+
+# --- packing ---------------------------------------------------------------------------
+work=$(mktemp -d)
+partial=$(mktemp "$out_dir/.$(basename "$output").XXXXXX" 2>/dev/null) ||
+  { rm -rf "$work"; fail "$output: its folder $out_dir cannot be written"; }
+trap 'rm -rf "$log" "$work" "$partial"' EXIT
+trap 'exit 130' INT TERM
+progress=(--progress)
+[ -z "$quiet" ] || progress=()
+summary=$("$ZIPPACK" --program "$name" --time "$time" --level "$level" --threads "$threads" "${progress[@]}" \
+          "$folder" "$work/product.zip") || exit 1
+"$SETRECORDS" write "$STUB" "$work/installer.exe" --archive "$work/product.zip" \
+  --finish-picture "$picture" --brand "$brand" --product "$product" --time "$time" || exit 1
+if [ -n "$cert" ]; then
+  sign=(osslsigncode sign -pkcs12 "$cert" -h sha256 -n "$name ($company)")
+  if [ -n "$password_file" ]; then sign+=(-readpass "$password_file"); else sign+=(-pass ""); fi
+  if [ -n "$timestamp_url" ]; then sign+=(-ts "$timestamp_url"); else sign+=(-time "$time"); fi
+  "${sign[@]}" -in "$work/installer.exe" -out "$work/signed.exe" >"$log" 2>&1 ||
+    { cat "$log" >&2; fail "$output: signing failed; nothing was written"; }
+  mv "$work/signed.exe" "$work/installer.exe"
+fi
+mv "$work/installer.exe" "$partial"
+chmod 0755 "$partial"
+mv -f "$partial" "$output"
+
+if [ -z "$quiet" ]; then
+  commas() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$1"; }
+  echo "$name (brand $brand, product $product), installed into $company\\$name on C: or D:"
+  echo "  $summary"
+  [ -z "$cert" ] || echo "  signed by ${signer#subject=}"
+  echo "wrote $output: $(commas "$(stat -c %s "$output")") bytes"
+fi

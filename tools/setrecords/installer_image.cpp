@@ -1,0 +1,219 @@
+#include "tools/setrecords/installer_image.h"
+
+#include <cstring>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+constexpr uint16_t kMachineI386 = 0x14C;
+constexpr uint16_t kMagicPe32 = 0x10B;
+constexpr int kSecurityDirectory = 4;
+constexpr int kRelocationDirectory = 5;
+constexpr uint16_t kRelocationPadding = 0;
+constexpr uint16_t kRelocationHighLow = 3;
+// A 32-bit program that is not large-address-aware has 2 GB of address space.
+constexpr uint64_t kMaxImageSize = 0x80000000;
+constexpr char kRecordsSection[8] = {'.', 'r', 'e', 'c', 'o', 'r', 'd', 's'};
+
+uint32_t get16(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8; }
+uint32_t get32(const Bytes& b, size_t at) {
+    return get16(b, at) | static_cast<uint32_t>(get16(b, at + 2)) << 16;
+}
+void set32(Bytes& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+}
+void put32(Bytes& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+uint64_t alignUp(uint64_t v, uint32_t alignment) { return (v + alignment - 1) / alignment * alignment; }
+
+struct Section {
+    size_t headerAt;  // of its 40-byte entry in the section table
+    uint32_t virtualSize, virtualAddress, rawSize, rawAt;
+};
+
+// Where the fields this file reads and writes lie.
+struct Layout {
+    size_t fileHeaderAt;      // COFF file header
+    size_t optionalAt;        // optional header
+    uint32_t imageBase, sectionAlignment, fileAlignment;
+    uint32_t directories;     // number of data directories
+    std::vector<Section> sections;
+    const Section& records() const { return sections.back(); }
+    size_t directoryAt(int i) const { return optionalAt + 96 + 8 * static_cast<size_t>(i); }
+};
+
+std::string parse(const Bytes& b, Layout& l) {
+    if (b.size() < 64 || b[0] != 'M' || b[1] != 'Z') return "not a Windows program";
+    size_t pe = get32(b, 0x3C);
+    if (pe + 24 > b.size() || std::memcmp(&b[pe], "PE\0\0", 4) != 0) return "not a Windows program";
+    l.fileHeaderAt = pe + 4;
+    if (get16(b, l.fileHeaderAt) != kMachineI386) return "not a 32-bit (i686) Windows program";
+    size_t count = get16(b, l.fileHeaderAt + 2);
+    l.optionalAt = l.fileHeaderAt + 20;
+    size_t sectionsAt = l.optionalAt + get16(b, l.fileHeaderAt + 16);
+    if (sectionsAt + 40 * count > b.size() || l.optionalAt + 96 > sectionsAt ||
+        get16(b, l.optionalAt) != kMagicPe32) {
+        return "not a 32-bit (i686) Windows program";
+    }
+    l.imageBase = get32(b, l.optionalAt + 28);
+    l.sectionAlignment = get32(b, l.optionalAt + 32);
+    l.fileAlignment = get32(b, l.optionalAt + 36);
+    l.directories = get32(b, l.optionalAt + 92);
+    if (l.directories <= kRelocationDirectory || l.directoryAt(kRelocationDirectory + 1) > sectionsAt ||
+        l.fileAlignment == 0 || l.sectionAlignment == 0) {
+        return "a Windows program with damaged headers";
+    }
+    for (size_t i = 0; i < count; ++i) {
+        size_t at = sectionsAt + 40 * i;
+        Section s{at, get32(b, at + 8), get32(b, at + 12), get32(b, at + 16), get32(b, at + 20)};
+        if (uint64_t{s.rawAt} + s.rawSize > b.size()) return "a Windows program cut short";
+        l.sections.push_back(s);
+    }
+    if (l.sections.empty() || std::memcmp(&b[l.records().headerAt], kRecordsSection, 8) != 0) {
+        return "an installer without product records (its last section is not .records)";
+    }
+    for (const Section& s : l.sections) {
+        if (&s != &l.records() &&
+            (s.virtualAddress >= l.records().virtualAddress || s.rawAt > l.records().rawAt)) {
+            return "an installer whose product records are not at its end";
+        }
+    }
+    return {};
+}
+
+// The records section's bytes, and where the archive's record starts in it.
+std::string parseRecords(const Bytes& b, const Layout& l, ProductRecords& r, size_t* archiveAt) {
+    const Section& s = l.records();
+    if (s.virtualSize > s.rawSize || s.virtualSize < 16) return "damaged product records";
+    Bytes section(b.begin() + s.rawAt, b.begin() + s.rawAt + s.virtualSize);
+    r.brandNumber = static_cast<int32_t>(get32(section, 0));
+    r.productNumber = static_cast<int32_t>(get32(section, 4));
+    uint64_t pictureLength = get32(section, 12);
+    uint64_t at = alignUp(16 + pictureLength, 4);
+    if (get32(section, 8) != 1 || at + 8 > section.size() || get32(section, at) != 1 ||
+        alignUp(at + 8 + get32(section, at + 4), 4) != section.size()) {
+        return "damaged product records";
+    }
+    r.finishPicture.assign(section.begin() + 16, section.begin() + 16 + pictureLength);
+    r.archive.assign(section.begin() + at + 8, section.begin() + at + 8 + get32(section, at + 4));
+    *archiveAt = at;
+    return {};
+}
+
+// The file offset of an address relative to the image base, inside some
+// section's stored bytes; 0 when there is none.
+size_t fileOffset(const Layout& l, uint32_t rva, size_t bytes) {
+    for (const Section& s : l.sections) {
+        if (rva >= s.virtualAddress && uint64_t{rva} + bytes <= uint64_t{s.virtualAddress} + s.rawSize) {
+            return s.rawAt + (rva - s.virtualAddress);
+        }
+    }
+    return 0;
+}
+
+// Adds `delta` to every 32-bit address, listed in the base relocations, that
+// points into [from, from + span]. Answers how many it changed, or -1 when
+// the relocations are not the i686 kind.
+long relocate(Bytes& b, const Layout& l, uint32_t from, uint32_t span, int64_t delta) {
+    uint32_t tableRva = get32(b, l.directoryAt(kRelocationDirectory));
+    uint32_t tableSize = get32(b, l.directoryAt(kRelocationDirectory) + 4);
+    size_t table = fileOffset(l, tableRva, tableSize);
+    if (table == 0) return 0;
+    long changed = 0;
+    for (size_t block = table; block + 8 <= table + tableSize;) {
+        uint32_t page = get32(b, block);
+        uint32_t size = get32(b, block + 4);
+        if (size < 8 || block + size > table + tableSize) return -1;
+        for (size_t e = block + 8; e + 2 <= block + size; e += 2) {
+            uint32_t entry = get16(b, e);
+            if (entry >> 12 == kRelocationPadding) continue;
+            if (entry >> 12 != kRelocationHighLow) return -1;
+            size_t site = fileOffset(l, page + (entry & 0xFFF), 4);
+            if (site == 0 || site + 4 > b.size()) return -1;
+            uint32_t address = get32(b, site);
+            if (address >= from && address <= from + span) {
+                set32(b, site, static_cast<uint32_t>(address + delta));
+                ++changed;
+            }
+        }
+        block += size;
+    }
+    return changed;
+}
+
+}  // namespace
+
+std::string readRecords(const Bytes& image, ProductRecords& records) {
+    Layout l;
+    std::string problem = parse(image, l);
+    size_t archiveAt = 0;
+    return problem.empty() ? parseRecords(image, l, records, &archiveAt) : problem;
+}
+
+std::string writeRecords(Bytes& image, const ProductRecords& records, uint32_t timeStamp) {
+    Layout l;
+    std::string problem = parse(image, l);
+    ProductRecords old;
+    size_t oldArchiveAt = 0;
+    if (problem.empty()) problem = parseRecords(image, l, old, &oldArchiveAt);
+    if (!problem.empty()) return problem;
+
+    Bytes section;
+    put32(section, static_cast<uint32_t>(records.brandNumber));
+    put32(section, static_cast<uint32_t>(records.productNumber));
+    put32(section, 1);
+    put32(section, static_cast<uint32_t>(records.finishPicture.size()));
+    section.insert(section.end(), records.finishPicture.begin(), records.finishPicture.end());
+    section.resize(alignUp(section.size(), 4));
+    const size_t archiveAt = section.size();
+    put32(section, 1);
+    put32(section, static_cast<uint32_t>(records.archive.size()));
+    section.insert(section.end(), records.archive.begin(), records.archive.end());
+    section.resize(alignUp(section.size(), 4));  // as the linker rounds the section
+
+    const Section& s = l.records();
+    const uint64_t imageSize = alignUp(uint64_t{s.virtualAddress} + section.size(), l.sectionAlignment);
+    if (imageSize >= kMaxImageSize) {
+        return "the installer would take " + std::to_string(imageSize) +
+               " bytes of address space; a 32-bit program must stay below 2 GB";
+    }
+    const uint32_t rawSize = static_cast<uint32_t>(alignUp(section.size(), l.fileAlignment));
+    Bytes out(image.begin(), image.begin() + s.rawAt);
+    if (archiveAt != oldArchiveAt) {
+        // The picture's length changed: the code's references to the archive
+        // (its record and the fields right after the record's start) move too.
+        uint32_t oldAddress = l.imageBase + s.virtualAddress + static_cast<uint32_t>(oldArchiveAt);
+        long changed = relocate(out, l, oldAddress, 8, static_cast<int64_t>(archiveAt) -
+                                                           static_cast<int64_t>(oldArchiveAt));
+        if (changed < 0) return "an installer with base relocations of an unknown kind";
+        if (changed == 0) return "an installer whose code never refers to its archive";
+    }
+    set32(out, s.headerAt + 8, static_cast<uint32_t>(section.size()));
+    set32(out, s.headerAt + 16, rawSize);
+    set32(out, l.optionalAt + 8, get32(out, l.optionalAt + 8) - s.rawSize + rawSize);  // initialised data
+    set32(out, l.optionalAt + 56, static_cast<uint32_t>(imageSize));
+    set32(out, l.fileHeaderAt + 4, timeStamp);
+    if (l.directories > kSecurityDirectory) {
+        set32(out, l.directoryAt(kSecurityDirectory), 0);
+        set32(out, l.directoryAt(kSecurityDirectory) + 4, 0);
+    }
+    section.resize(rawSize);
+    out.insert(out.end(), section.begin(), section.end());
+    set32(out, l.optionalAt + 64, imageChecksum(out));
+    image.swap(out);
+    return {};
+}
+
+uint32_t imageChecksum(const Bytes& image) {
+    const size_t checksumAt = get32(image, 0x3C) + 24 + 64;
+    uint64_t sum = 0;
+    for (size_t i = 0; i < image.size(); i += 2) {
+        if (i == checksumAt || i == checksumAt + 2) continue;
+        sum += image[i] | (i + 1 < image.size() ? image[i + 1] << 8 : 0);
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    }
+    sum = (sum & 0xFFFF) + (sum >> 16);
+    return static_cast<uint32_t>(sum + image.size());
+}

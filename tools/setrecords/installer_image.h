@@ -1,0 +1,37 @@
+#pragma once
+// The product's records inside a built i686 installer image, and how to put
+// another product's records in their place without linking again.
+//
+// The records lie in the image's last section, .records (data/records.ld
+// puts it there), in this order: the brand number and the product number
+// (32-bit each), the finish picture and, 4-aligned, the product archive,
+// each of these two a byte set (dimension count 1, length, bytes), then
+// padding to a multiple of 4 bytes. The code
+// refers to them by address: the numbers and the picture never move, and
+// when a picture of another length moves the archive, the image's base
+// relocations show every place that holds the archive's address.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ProductRecords {
+    int32_t brandNumber = 0;
+    int32_t productNumber = 0;
+    std::vector<unsigned char> finishPicture;
+    std::vector<unsigned char> archive;
+};
+
+// Reads the records of `image`. Answers an empty text, or what is wrong with
+// the image (an English phrase).
+std::string readRecords(const std::vector<unsigned char>& image, ProductRecords& records);
+
+// Replaces the records of `image` with `records`, sets its link time stamp to
+// `timeStamp`, drops anything after the last section (an old signature) and
+// updates the sizes and the checksum in its headers. Answers an empty text,
+// or what is wrong (the image is then unchanged).
+std::string writeRecords(std::vector<unsigned char>& image, const ProductRecords& records,
+                         uint32_t timeStamp);
+
+// The PE checksum of a Windows program (its own checksum field counted as
+// zero), as the linker computes it.
+uint32_t imageChecksum(const std::vector<unsigned char>& image);
