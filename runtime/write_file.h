@@ -11,4 +11,12 @@
 // empty parts the file is left empty. Answers true when the file was opened
 // and every write and the close succeeded; false for an empty path or on any
 // failure, in which case a partly written file stays on disk.
+// A part that is a constant of the program is copied from the program's own
+// file, through a small buffer: a large one (the product archive) would
+// otherwise stay in the process's working set once read.
 bool writeFile(const char* path, std::initializer_list<const ByteSetRecord*> parts);
+
+// Where the bytes [p, p + size) of the program's image lie in the program's
+// file: the section that holds them, taken back from its virtual address to
+// its raw data. False when they are not all in one section's file data.
+bool fileOffsetInImage(const void* p, size_t size, uint64_t* offset);

@@ -146,11 +146,22 @@ PropertyValue getOwnProperty(const Control& c, int32_t index) {
         return getLabelProperty(c, index);
     case ControlKind::PictureButton:
         return getButtonProperty(c, index);
-    case ControlKind::ProgressBar:
-        return getProgressProperty(c, index);
+    case ControlKind::ProgressBar: {
+        PropertyValue value;
+        readProgressNumber(c, index, &value);
+        return value;
+    }
     default:
         return PropertyValue();
     }
+}
+
+bool readOwnNumber(const Control& c, int32_t index, PropertyValue* value) {
+    return c.kind == ControlKind::ProgressBar && readProgressNumber(c, index, value);
+}
+
+bool ownWriteChangesNothing(const Control& c, int32_t index, PropertyValue value) {
+    return c.kind == ControlKind::ProgressBar && progressWriteChangesNothing(c, index, value);
 }
 
 void releaseNativeResources(Control& c) {

@@ -6,6 +6,8 @@
 // pointer.cpp. Used on the main thread only; internal to ui/.
 #include <windows.h>
 
+#include <atomic>
+
 #include "runtime/text.h"
 #include "ui/control_services.h"
 #include "ui/picture.h"
@@ -36,7 +38,8 @@ struct Control {
     bool hot = false, pressed = false;   // picture button state
     bool trackingLeave = false;
 
-    int32_t rangeMin = 0, rangeMax = 100, position = 0;  // progress bar
+    // Progress bar; read from any thread, written on the main thread.
+    std::atomic<int32_t> rangeMin{0}, rangeMax{100}, position{0};
 
     ZipControl* zip = nullptr;
 };
@@ -53,6 +56,10 @@ bool createNativeControl(Control& c, HWND parent, HINSTANCE instance);
 // The kinds' own properties (number - 8).
 void setOwnProperty(Control& c, int32_t index, PropertyValue value);
 PropertyValue getOwnProperty(const Control& c, int32_t index);
+// From any thread: the stored number an own property holds (false when it is
+// not a stored number), and whether a write would leave it as it is.
+bool readOwnNumber(const Control& c, int32_t index, PropertyValue* value);
+bool ownWriteChangesNothing(const Control& c, int32_t index, PropertyValue value);
 void releaseNativeResources(Control& c);
 
 // --- label.cpp: labels and transparent labels ----------------------------------
@@ -74,7 +81,10 @@ PropertyValue getButtonProperty(const Control& c, int32_t index);
 // --- progress_bar.cpp ----------------------------------------------------------
 bool createProgressBar(Control& c, HWND parent, HINSTANCE instance);
 void setProgressProperty(Control& c, int32_t index, PropertyValue value);
-PropertyValue getProgressProperty(const Control& c, int32_t index);
+// From any thread: the bar's own numbers (false for another property), and
+// whether a write would leave one as it is.
+bool readProgressNumber(const Control& c, int32_t index, PropertyValue* value);
+bool progressWriteChangesNothing(const Control& c, int32_t index, PropertyValue value);
 
 // --- pointer.cpp: common property 7 ----------------------------------------------
 // The layout's pointer: the pointing hand, or null for the arrow.

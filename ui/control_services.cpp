@@ -2,9 +2,12 @@
 // control named by its window and control identifiers, and the lookups of
 // native handles and control objects.
 //
-// The records are touched on the main thread only: a service called on
-// another thread is carried over to the main thread with runOnMainThread and
-// the caller waits, so a write has reached the native window when it returns.
+// A write, and a read of a text or picture, is carried out on the main thread:
+// called on another thread it goes over with runOnMainThread and the caller
+// waits, so a write has reached the native window when it returns. Reads of
+// stored numbers and of the live window's place and state need no message
+// and are answered on the calling thread; so is a write that would leave a
+// stored number as it is, which changes nothing.
 #include "ui/control_services.h"
 
 #include "runtime/fatal.h"
@@ -117,10 +120,20 @@ PropertyValue readCommon(const Control& c, int32_t property) {
     return PropertyValue();
 }
 
+// Common properties that the live window answers without a message.
+bool isLiveNumber(int32_t property) {
+    return property == PropLeft || property == PropTop || property == PropWidth ||
+           property == PropHeight || property == PropVisible || property == PropDisabled;
+}
+
 }  // namespace
 
 void writeProperty(uint32_t windowId, uint32_t controlId, int32_t property, int32_t,
                    PropertyValue value) {
+    if (property >= 8) {
+        const Control& c = controlForProperty(windowId, controlId);
+        if (c.hwnd && ownWriteChangesNothing(c, property - 8, value)) return;
+    }
     auto write = [&] {
         Control& c = controlForProperty(windowId, controlId);
         if (property < 8) {
@@ -135,6 +148,11 @@ void writeProperty(uint32_t windowId, uint32_t controlId, int32_t property, int3
 
 PropertyValue readProperty(uint32_t windowId, uint32_t controlId, int32_t property, int32_t) {
     PropertyValue answer;
+    const Control& c = controlForProperty(windowId, controlId);
+    if (property < 8 ? isLiveNumber(property) : c.hwnd && readOwnNumber(c, property - 8, &answer)) {
+        if (property < 8) answer = readCommon(c, property);
+        return answer;
+    }
     auto read = [&] {
         Control& c = controlForProperty(windowId, controlId);
         if (property < 8) {

@@ -17,15 +17,31 @@ void applyProgressRange(Control& c) {
     SendMessageW(c.hwnd, PBM_SETPOS, clampInt(c.position, lo, hi), 0);
 }
 
-// The subclass tells the runtime when the platform's control goes away.
-LRESULT CALLBACK progressSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
-                                      UINT_PTR, DWORD_PTR data) {
-    if (msg == WM_NCDESTROY) {
-        RemoveWindowSubclass(hwnd, progressSubclassProc, 1);
-        auto* c = reinterpret_cast<Control*>(data);
-        controlDestroyed(c->windowId, c->id);
+// The bar's own numbers, by property index: minimum, maximum, position.
+std::atomic<int32_t> Control::*progressField(int32_t index) {
+    switch (index) {
+    case PropProgressMinimum - 8:
+        return &Control::rangeMin;
+    case PropProgressMaximum - 8:
+        return &Control::rangeMax;
+    case PropProgressPosition - 8:
+        return &Control::position;
     }
-    return DefSubclassProc(hwnd, msg, wParam, lParam);
+    return nullptr;
+}
+
+// The platform's window procedure of progress bars, which ours hands every
+// message to. Ours only listens for the end of the window, and finds the
+// record then, in the window's user data: the common controls' subclassing
+// would look up a window property for every message the bar gets.
+WNDPROC platformProgressProc;
+
+LRESULT CALLBACK progressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCDESTROY) {
+        if (auto* c = reinterpret_cast<Control*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
+            controlDestroyed(c->windowId, c->id);
+    }
+    return CallWindowProcW(platformProgressProc, hwnd, msg, wParam, lParam);
 }
 
 }  // namespace
@@ -36,29 +52,28 @@ bool createProgressBar(Control& c, HWND parent, HINSTANCE instance) {
                              WS_CHILD | WS_CLIPSIBLINGS | PBS_SMOOTH, l.x, l.y, l.width, l.height,
                              parent, nullptr, instance, nullptr);
     if (!c.hwnd) return false;
-    SetWindowSubclass(c.hwnd, progressSubclassProc, 1, reinterpret_cast<DWORD_PTR>(&c));
+    SetWindowLongPtrW(c.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&c));
+    platformProgressProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(c.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(progressProc)));
     c.rangeMax = l.rangeMax;
     applyProgressRange(c);
     return true;
 }
 
 void setProgressProperty(Control& c, int32_t index, PropertyValue value) {
-    const int32_t n = static_cast<int32_t>(value.low);
-    if (index == PropProgressMinimum - 8) {
-        c.rangeMin = clampInt(n, 0, kRangeLimit);
-    } else if (index == PropProgressMaximum - 8) {
-        c.rangeMax = clampInt(n, 0, kRangeLimit);
-    } else if (index == PropProgressPosition - 8) {
-        c.position = clampInt(n, 0, kRangeLimit);
-    } else {
-        return;
+    if (auto field = progressField(index)) {
+        c.*field = clampInt(static_cast<int32_t>(value.low), 0, kRangeLimit);
+        applyProgressRange(c);
     }
-    applyProgressRange(c);
 }
 
-PropertyValue getProgressProperty(const Control& c, int32_t index) {
-    if (index == PropProgressMinimum - 8) return intValue(c.rangeMin);
-    if (index == PropProgressMaximum - 8) return intValue(c.rangeMax);
-    if (index == PropProgressPosition - 8) return intValue(c.position);
-    return PropertyValue();
+bool readProgressNumber(const Control& c, int32_t index, PropertyValue* value) {
+    auto field = progressField(index);
+    if (field) *value = intValue(c.*field);
+    return field != nullptr;
+}
+
+bool progressWriteChangesNothing(const Control& c, int32_t index, PropertyValue value) {
+    auto field = progressField(index);
+    return field && c.*field == clampInt(static_cast<int32_t>(value.low), 0, kRangeLimit);
 }
