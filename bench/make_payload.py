@@ -4,15 +4,14 @@ sizes and compressibility, in 20 folders, the same bytes on every machine
 (seeded), and packs it as a ZIP with deflate level 6, each folder entry
 listed before the files inside it (as the installer requires).
 
-Usage: make_payload.py FOLDER ARCHIVE.zip [--program NAME.exe]
+Usage: make_payload.py FOLDER ARCHIVE.zip [--program NAME.exe] [--files N] [--megabytes M]
+(2,000 files and 200 MB unless told otherwise: the benchmarks' smoke runs
+take a few files.)
 """
+import argparse
 import os
 import random
-import sys
 import zipfile
-
-FILES = 2000
-TARGET = 200 * 1024 * 1024
 
 
 def text_like(rng, n):
@@ -36,21 +35,27 @@ def half_and_half(rng, n):
     return bytes(out[:n])
 
 
-def sizes(rng):
+def sizes(rng, files, target):
     # log-uniform sizes from 200 bytes to 4 MB, scaled to the target total
-    raw = [int(10 ** rng.uniform(2.3, 6.6)) for _ in range(FILES)]
-    scale = TARGET / sum(raw)
+    raw = [int(10 ** rng.uniform(2.3, 6.6)) for _ in range(files)]
+    scale = target / sum(raw)
     return [max(1, int(s * scale)) for s in raw]
 
 
 def main():
-    folder, archive = sys.argv[1], sys.argv[2]
-    program = sys.argv[4] if len(sys.argv) > 4 and sys.argv[3] == "--program" else None
+    parser = argparse.ArgumentParser()
+    parser.add_argument("folder")
+    parser.add_argument("archive")
+    parser.add_argument("--program")
+    parser.add_argument("--files", type=int, default=2000)
+    parser.add_argument("--megabytes", type=int, default=200)
+    args = parser.parse_args()
+    folder, archive, program = args.folder, args.archive, args.program
     rng = random.Random(20261211)
     kinds = [text_like, random_bytes, half_and_half]
     os.makedirs(folder, exist_ok=True)
     entries = []
-    for i, size in enumerate(sizes(rng)):
+    for i, size in enumerate(sizes(rng, args.files, args.megabytes * 1024 * 1024)):
         sub = "part%02d" % (i % 20)
         name = f"{sub}/file{i:04d}.{['txt', 'bin', 'dll'][i % 3]}"
         if program and i == 0:

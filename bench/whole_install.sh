@@ -1,78 +1,95 @@
 #!/usr/bin/env bash
-# Whole installation under Wine (x86_64), printed as markdown table rows:
-#   ours  an installer built with the benchmark payload (PAYLOAD_DIR), driven
-#         through its road by bench/drive_install.exe: start click, warning
-#         box, extraction, shortcut, completion box answered No, exit
-#   NSIS  a makensis installer (amd64-unicode stub, zlib) of the same folder
-#         with a desktop shortcut, run silently (/S)
-# Both install into the same prefix on C:, cleared before every run.
-# Usage: bench/whole_install.sh [runs]   (called by tools/bench.sh)
+# Whole installation under Wine, ours against NSIS on the same folder, each
+# started by one launcher (bench/launch.cpp, itself started by the 64-bit
+# loader directly) and timed from its start to its exit:
+#   ours           the installer with the folder as its product, driven as a
+#                  user would (start click, OK, No), clicks posted at once
+#   NSIS silent    a makensis installer of the folder (zlib), run with /S
+#   NSIS progress  the same with its progress page, closed when done
+# for the x86_64 builds, then for the shipped i686 installer (tools/pack.sh)
+# against NSIS's x86 stub under the 32-bit Wine. Runs go round the peers in
+# turn, each after `sync` and a pause; prints a markdown table of medians.
+# Usage: bench/whole_install.sh [runs, default 7] [--tiny]
+#   --tiny: a folder of 30 files (2 MB) instead of the 2,000-file, 200 MB
+#   benchmark payload: CI's one-run smoke.
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/.." && pwd)
 cd "$REPO"
-RUNS=${1:-5}
-D=$REPO/build/bench-data
-B=$REPO/build/bench-bin
+RUNS=7 SIZE=full
+for arg in "$@"; do
+  case $arg in --tiny) SIZE=tiny ;; *) RUNS=$arg ;; esac
+done
+tools/setup.sh >/dev/null
+D=$REPO/build/bench-data/whole-$SIZE
 PRODUCT="Zorvane工具11"
-PAYLOAD=$D/install-payload
-[ -f "$PAYLOAD/$PRODUCT.exe" ] || python3 bench/make_payload.py "$PAYLOAD" "$D/install-payload.zip" \
-  --program "$PRODUCT.exe"
-
-# Our installer with that payload, and the driver.
-if [ ! -f build/bench-install-x64/build.ninja ]; then
-  cmake -S . -B build/bench-install-x64 -G Ninja -Wno-dev \
-    -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake -DBUILD_TESTS=OFF -DPAYLOAD_DIR="$PAYLOAD" >/dev/null
-fi
-cmake --build build/bench-install-x64 -j 2 --target installer >/dev/null
-cmake --build build/bench-x64 -j 2 --target gui_driver >/dev/null
-x86_64-w64-mingw32-g++-posix -std=c++17 -Os -municode -static -I. bench/drive_install.cpp \
-  build/bench-x64/tests/runtime/libgui_driver.a -luser32 -lgdi32 -o "$B/win/drive_install.exe"
-
-# The NSIS installer of the same folder.
-mkdir -p "$D/nsis"
-if [ ! -f "$D/nsis/setup.exe" ] || [ bench/whole_install.sh -nt "$D/nsis/setup.exe" ]; then
-  printf '\xef\xbb\xbf' > "$D/nsis/setup.nsi"  # UTF-8 with BOM: the names are Chinese
-  cat >> "$D/nsis/setup.nsi" <<NSI
-Unicode true
-Target amd64-unicode
-SetCompressor zlib
-Name "$PRODUCT"
-OutFile "$D/nsis/setup.exe"
-InstallDir "C:\\nsis-bench\\$PRODUCT"
-RequestExecutionLevel user
-Section
-  SetOutPath "\$INSTDIR"
-  File /r "$PAYLOAD/*"
-  CreateShortcut "\$DESKTOP\\$PRODUCT.lnk" "\$INSTDIR\\$PRODUCT.exe"
-SectionEnd
-NSI
-  makensis -V1 "$D/nsis/setup.nsi" >/dev/null
+PAYLOAD=$D/payload
+mkdir -p "$D"
+if [ ! -f "$PAYLOAD/$PRODUCT.exe" ]; then
+  size=(); [ $SIZE = tiny ] && size=(--files 30 --megabytes 2)
+  python3 bench/make_payload.py "$PAYLOAD" "$D/payload.zip" --program "$PRODUCT.exe" "${size[@]}"
 fi
 
-export WINEPREFIX=${WINEPREFIX:-$REPO/build/bench-x64/wineprefix} WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Ours: x86_64 built with the folder as its product; i686 packed.
+OURS64=build/bench-install-x64-$SIZE
+if [ ! -f $OURS64/build.ninja ]; then
+  cmake -S . -B $OURS64 -G Ninja -Wno-dev -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake \
+    -DBUILD_TESTS=OFF -DPAYLOAD_DIR="$PAYLOAD" >/dev/null
+fi
+cmake --build $OURS64 -j "$(nproc)" --target installer >/dev/null
+tools/pack.sh "$PAYLOAD" -o "$D/ours-i686.exe" -q
+
+# NSIS: silent and with its progress page, for each target.
+for target in amd64-unicode x86-unicode; do
+  for variant in silent progress; do
+    out=$D/nsis-$target-$variant.exe
+    [ -f "$out" ] && [ "$out" -nt bench/nsis_install.nsi ] && continue
+    defines=(-DPAYLOAD="$PAYLOAD" -DPRODUCT="$PRODUCT" -DOUTFILE="$out" -DTARGET=$target)
+    [ $variant = progress ] && defines+=(-DPROGRESS)
+    makensis -V1 "${defines[@]}" bench/nsis_install.nsi >/dev/null
+  done
+done
+
+LAUNCH=build/bench-bin/win/launch.exe
+mkdir -p "$(dirname $LAUNCH)"
+x86_64-w64-mingw32-g++-posix -std=c++17 -Os -municode -static bench/launch.cpp -lpsapi -o $LAUNCH
+
+export WINEPREFIX=$REPO/build/bench-wine WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" LC_ALL=zh_CN.UTF-8
 tools/wine-prefix.sh "$WINEPREFIX"
-C=$WINEPREFIX/drive_c
-DESK=$(ls -d "$C"/users/*/Desktop | head -1)
-TEMPDIR=$(ls -d "$C"/users/*/Temp | head -1)
-export DISPLAY=${DISPLAY:-:71}
-XVFB=
-if ! xdpyinfo >/dev/null 2>&1; then
-  Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  XVFB=$!
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-fi
+source tools/display.sh
 wineserver -p 2>/dev/null || true  # already up is fine
-clear="sh -c 'rm -rf \"$C/Zorvane软件\" \"$C/nsis-bench\" \"$DESK/$PRODUCT.lnk\" \"$TEMPDIR/tool.zip\" \"$C/tool.zip\"'"
-hyperfine -N --runs "$RUNS" --warmup 1 --prepare "$clear" --export-json "$D/install.json" \
-  -n "installer (ours), driven" "wine $B/win/drive_install.exe Z:$REPO/build/bench-install-x64/app/installer.exe" \
-  -n "NSIS, silent" "wine $D/nsis/setup.exe /S" >/dev/null 2>&1
-eval "$clear"
-[ -n "$XVFB" ] && kill "$XVFB"
-size=$(du -sm "$PAYLOAD" | cut -f1)
+trap 'wineserver -k 2>/dev/null || true; stop_display' EXIT
+C=$WINEPREFIX/drive_c
+clean() {
+  rm -rf "$C/Zorvane软件" "$C/nsis-bench" "$C"/users/*/Desktop/"$PRODUCT.lnk" "$C"/users/*/Temp/tool*.zip \
+    "$C/tool.zip"
+}
+win() { echo "Z:${1//\//\\}"; }
+
+# name | how | program | arguments
+peers=(
+  "ours, x86_64|drive|$(win "$REPO/$OURS64/app/installer.exe")|"
+  "NSIS silent, x86_64|run|$(win "$D/nsis-amd64-unicode-silent.exe")|/S"
+  "NSIS progress page, x86_64|run|$(win "$D/nsis-amd64-unicode-progress.exe")|"
+  "ours, i686|drive|$(win "$D/ours-i686.exe")|"
+  "NSIS silent, i686|run|$(win "$D/nsis-x86-unicode-silent.exe")|/S"
+  "NSIS progress page, i686|run|$(win "$D/nsis-x86-unicode-progress.exe")|"
+)
+results=$D/results.txt
+: > "$results"
+for run in $(seq "$RUNS"); do
+  for peer in "${peers[@]}"; do
+    IFS='|' read -r name how program arguments <<< "$peer"
+    clean
+    sync
+    sleep 1
+    line=$(/usr/lib/wine/wine64 $LAUNCH "$how" "$program" $arguments | tr -d '\r')
+    echo "$name|$line" >> "$results"
+  done
+done
+clean
 files=$(find "$PAYLOAD" -type f | wc -l)
-echo "### Whole installation under Wine, x86_64 ($files files, $size MB)"
+megabytes=$(du -sm "$PAYLOAD" | cut -f1)
+echo "### Whole installation under Wine ($files files, $megabytes MB)"
 echo
-echo "| installer | median | range | runs | vs NSIS |"
-echo "|---|---:|---:|---:|---:|"
-python3 bench/timing.py "$D/install.json" "NSIS, silent"
+python3 bench/whole_install_table.py "$results"
