@@ -252,11 +252,9 @@ HFONT makeFont(const FontSpec& f, bool* owned) {
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"");
 }
 
-// The layout's pointer: the program's own pointing hand, or null for the arrow.
+// The layout's pointer: the system's pointing hand, or null for the arrow.
 HCURSOR layoutPointer(const Control& c) {
-    if (!c.layout || !c.layout->handCursor) return nullptr;
-    HCURSOR hand = LoadCursorW(GetModuleHandleW(nullptr), L"HAND");
-    return hand ? hand : LoadCursorW(nullptr, IDC_HAND);
+    return c.layout && c.layout->handCursor ? LoadCursorW(nullptr, IDC_HAND) : nullptr;
 }
 
 void applyProgressRange(Control& c) {
