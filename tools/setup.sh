@@ -86,9 +86,11 @@ ZLIB=$(ls -d $SRC/zlib-[0-9]*/ | head -1)
 # smoothing, the fast, float and scaled IDCTs, merged upsampling and colour
 # quantizing. Its method tables would otherwise keep all of them linked.
 # Sections per function so that the link keeps only the decoder parts used;
-# msvcrt's printf family instead of mingw's own, larger one.
+# the compiler's intermediate code besides the machine code, for the
+# installer's link-time optimisation; msvcrt's printf family instead of
+# mingw's own, larger one.
 JPEG_PATCH=$REPO/tools/deps/libjpeg-decoder.patch
-JPEG_FLAGS="-Os -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables -D__USE_MINGW_ANSI_STDIO=0"
+JPEG_FLAGS="-Os -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables -flto -ffat-lto-objects -D__USE_MINGW_ANSI_STDIO=0"
 JPEG_STAMP="$JPEG_FLAGS $(sha256sum < "$JPEG_PATCH" | cut -c1-16)"
 JPEG_SRC=$DEPS/build/libjpeg-src
 for triplet in i686-w64-mingw32 x86_64-w64-mingw32; do
