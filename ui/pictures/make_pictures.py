@@ -4,7 +4,7 @@
     logo.jpg       424 x 534  logo picture (shown stretched to 211 x 211)
     start.jpg      220 x 80   start picture of the start button
     start_hot.jpg  220 x 80   the same, highlighted while the pointer is over it
-    program.ico    program icon, 16 and 32 pixels
+    program.ico    program icon, 16 and 32 pixels (PNG images)
 
 Needs ImageMagick's `convert` and the WenQuanYi Micro Hei font. The outputs
 are committed; run this again only to change the artwork. A picture that the
@@ -12,6 +12,7 @@ installer's baseline-only decoder could not show is refused, not written.
 """
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -99,12 +100,26 @@ def make_start(tmp, top, bottom, glow, shadow, out):
 
 
 def make_icon(tmp):
-    # The two sizes Windows shows for a program: the title bar and task bar
-    # at normal DPI.
+    """The two sizes Windows shows for a program (title bar and task bar at
+    normal DPI), each a PNG inside the icon file: Windows since Vista reads
+    PNG icon images of any size, and they take a third of the room of
+    uncompressed ones."""
     tile = os.path.join(tmp, "icon_tile.png")
     draw_tile(tmp, 256, tile)
-    convert(tile, "-depth", "8", "-define", "icon:auto-resize=32,16",
-            os.path.join(HERE, "program.ico"))
+    images = []
+    for size in (32, 16):
+        png = os.path.join(tmp, f"icon_{size}.png")
+        convert(tile, "-depth", "8", "-resize", f"{size}x{size}", "-strip", f"PNG32:{png}")
+        with open(png, "rb") as f:
+            images.append((size, f.read()))
+    # ICONDIR, one ICONDIRENTRY per image (32 bits per pixel), the images.
+    data = struct.pack("<HHH", 0, 1, len(images))
+    offset = len(data) + 16 * len(images)
+    for size, png in images:
+        data += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(png), offset)
+        offset += len(png)
+    with open(os.path.join(HERE, "program.ico"), "wb") as f:
+        f.write(data + b"".join(png for _, png in images))
 
 
 def main():
