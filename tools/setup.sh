@@ -120,26 +120,28 @@ done
 
 # --- 5. static mingw builds of zlib's inflate ------------------------------------
 # The installer only inflates and checks CRC-32s: this library holds just those
-# parts of zlib, built for size. Its tables are made at run time (BUILDFIXED,
-# DYNAMIC_CRC_TABLE) instead of lying in the program, so crc32.c and inflate.c
-# keep their zero-filled tables in .bss: without -fdata-sections, whose
-# per-variable sections the linker would place among the initialised data.
-# Test programs that need deflate link the toolchain's whole zlib instead.
-ZLIB_FLAGS="-Os -ffunction-sections -fno-asynchronous-unwind-tables -DBUILDFIXED -DDYNAMIC_CRC_TABLE"
-ZLIB_DATA_SECTIONS="adler32 inffast inftrees zutil"
-ZLIB_TABLES="crc32 inflate"
+# parts of zlib. Its tables are made at run time (BUILDFIXED, DYNAMIC_CRC_TABLE)
+# instead of lying in the program. The inner loops (crc32.c, inffast.c,
+# inflate.c) are built for speed: at -Os the i686 build took about a quarter
+# more time to unpack under the 32-bit Wine. The rest is built for size.
+# crc32.c and inflate.c keep their zero-filled tables in .bss: no
+# -fdata-sections, whose per-variable sections the linker would place among
+# the initialised data. Test programs that need deflate link the toolchain's
+# whole zlib instead.
+ZLIB_FLAGS="-ffunction-sections -fno-asynchronous-unwind-tables -DBUILDFIXED -DDYNAMIC_CRC_TABLE"
+ZLIB_SPEED="-O2 -fno-align-functions -fno-align-jumps -fno-align-loops -fno-align-labels"
+ZLIB_PARTS=("adler32:-Os -fdata-sections" "crc32:$ZLIB_SPEED" "inffast:$ZLIB_SPEED -fdata-sections"
+            "inflate:$ZLIB_SPEED" "inftrees:-Os -fdata-sections" "zutil:-Os -fdata-sections")
 for triplet in i686-w64-mingw32 x86_64-w64-mingw32; do
   out=$DEPS/$triplet
-  stamp="$ZLIB_FLAGS / $ZLIB_DATA_SECTIONS / $ZLIB_TABLES"
+  stamp="$ZLIB_FLAGS ${ZLIB_PARTS[*]}"
   if [ "$(cat $out/.zlib-flags 2>/dev/null)" != "$stamp" ] || [ ! -f $out/lib/libz-inflate.a ]; then
     log "building zlib's inflate for $triplet"
     obj=$DEPS/build/zlib-$triplet
     rm -rf $obj && mkdir -p $obj $out/lib
-    for part in $ZLIB_DATA_SECTIONS; do
-      $triplet-gcc-posix $ZLIB_FLAGS -fdata-sections -c "$ZLIB/$part.c" -o $obj/$part.o
-    done
-    for part in $ZLIB_TABLES; do
-      $triplet-gcc-posix $ZLIB_FLAGS -c "$ZLIB/$part.c" -o $obj/$part.o
+    for part in "${ZLIB_PARTS[@]}"; do
+      file=${part%%:*}
+      $triplet-gcc-posix $ZLIB_FLAGS ${part#*:} -c "$ZLIB/$file.c" -o $obj/$file.o
     done
     rm -f $out/lib/libz-inflate.a
     $triplet-gcc-ar-posix rcs $out/lib/libz-inflate.a $obj/*.o
