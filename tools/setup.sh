@@ -98,7 +98,7 @@ for triplet in i686-w64-mingw32 x86_64-w64-mingw32; do
   if [ "$(cat $out/.jpeg-flags 2>/dev/null)" != "$JPEG_STAMP" ] || [ ! -f $out/lib/libjpeg.a ]; then
     if [ "$(cat $JPEG_SRC/.patched 2>/dev/null)" != "$JPEG_STAMP" ]; then
       rm -rf $JPEG_SRC
-      cp -a "$JPEG" $JPEG_SRC
+      mkdir -p $DEPS/build && cp -a "$JPEG" $JPEG_SRC
       patch -d $JPEG_SRC -p1 -s < "$JPEG_PATCH"
       echo "$JPEG_STAMP" > $JPEG_SRC/.patched
     fi
