@@ -15,12 +15,13 @@ MINIZIP=$ROOT/.deps/minizip
 mkdir -p "$OUT/win" "$OUT/win32" "$OUT/native"
 cd "$ROOT"
 FLAGS=(-Os -ffunction-sections -fdata-sections -flto -static -Wl,--gc-sections)
-for target in x64:x86_64-w64-mingw32:win i686:i686-w64-mingw32:win32; do
-  IFS=: read -r name triplet dir <<<"$target"
+# bench-x64 also builds the test driver library for bench/whole_install.sh.
+for target in x64:x86_64-w64-mingw32:win:ON i686:i686-w64-mingw32:win32:OFF; do
+  IFS=: read -r name triplet dir tests <<<"$target"
   build=build/bench-$name
   if [ ! -f $build/build.ninja ]; then
     cmake -S . -B $build -G Ninja -Wno-dev -DCMAKE_TOOLCHAIN_FILE=cmake/$triplet.cmake \
-      -DBUILD_TESTS=OFF >/dev/null
+      -DBUILD_TESTS=$tests >/dev/null
   fi
   cmake --build $build -j 2 --target unzip_engine >/dev/null
   $triplet-g++-posix -std=c++17 "${FLAGS[@]}" -fno-exceptions -fno-rtti -fexec-charset=GBK -I. \

@@ -26,7 +26,7 @@ fi
 cmake --build build/bench-install-x64 -j 2 --target installer >/dev/null
 cmake --build build/bench-x64 -j 2 --target gui_driver >/dev/null
 x86_64-w64-mingw32-g++-posix -std=c++17 -Os -municode -static -I. bench/drive_install.cpp \
-  build/bench-x64/tests/runtime/libgui_driver.a -luser32 -lgdi32 -o "$B/win/drive_install.exe"
+  build/bench-x64/tests/support/libgui_driver.a -luser32 -lgdi32 -o "$B/win/drive_install.exe"
 
 # The NSIS installer of the same folder.
 mkdir -p "$D/nsis"
