@@ -1,31 +1,41 @@
 #!/usr/bin/env bash
 # Builds the benchmark programs into build/bench-bin:
-#   win/extract_engine.exe  the extraction engine (x86_64, same flags as the installer)
-#   win/miniunz.exe         minizip's miniunz, same toolchain, flags and zlib
-#   win/extract_floor.exe   in-memory inflate plus one write per file
-#   native/extract_engine   the engine built natively (POSIX file seam, host zlib)
-# The engine's Windows libraries come from build/bench-x64 (configured here).
+#   win/extract_engine.exe    the extraction engine (x86_64, same flags as the installer)
+#   win32/extract_engine.exe  the same for i686, the shipped target
+#   win/miniunz.exe           minizip's miniunz, same toolchain, flags and zlib
+#   win/extract_floor.exe     in-memory inflate plus one write per file
+#   native/extract_engine     the engine built natively (POSIX file seam, host zlib)
+# The engine's Windows libraries come from build/bench-x64 and build/bench-i686
+# (configured here). The Windows programs are linked as the installer is:
+# link-time optimised, with the installer's zlib (inflate and CRC-32 only).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 OUT=$ROOT/build/bench-bin
 MINIZIP=$ROOT/.deps/minizip
-mkdir -p "$OUT/win" "$OUT/native"
+mkdir -p "$OUT/win" "$OUT/win32" "$OUT/native"
 cd "$ROOT"
-if [ ! -f build/bench-x64/build.ninja ]; then
-  cmake -S . -B build/bench-x64 -G Ninja -Wno-dev -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake >/dev/null
-fi
-cmake --build build/bench-x64 -j 2 --target unzip_engine >/dev/null
-LIBS=(build/bench-x64/unzip/libunzip_engine.a build/bench-x64/libminizip_unzip.a
-      build/bench-x64/runtime/libruntime.a)
+FLAGS=(-Os -ffunction-sections -fdata-sections -flto -static -Wl,--gc-sections)
+for target in x64:x86_64-w64-mingw32:win i686:i686-w64-mingw32:win32; do
+  IFS=: read -r name triplet dir <<<"$target"
+  build=build/bench-$name
+  if [ ! -f $build/build.ninja ]; then
+    cmake -S . -B $build -G Ninja -Wno-dev -DCMAKE_TOOLCHAIN_FILE=cmake/$triplet.cmake \
+      -DBUILD_TESTS=OFF >/dev/null
+  fi
+  cmake --build $build -j 2 --target unzip_engine >/dev/null
+  $triplet-g++-posix -std=c++17 "${FLAGS[@]}" -fno-exceptions -fno-rtti -fexec-charset=GBK -I. \
+    -I"$MINIZIP" bench/extract_engine.cpp $build/unzip/libunzip_engine.a \
+    $build/libminizip_unzip.a $build/runtime/libruntime.a .deps/$triplet/lib/libz-inflate.a \
+    -lole32 -luser32 \
+    -o "$OUT/$dir/extract_engine.exe"
+done
 CXX=x86_64-w64-mingw32-g++-posix
 CC=x86_64-w64-mingw32-gcc-posix
-FLAGS=(-Os -ffunction-sections -fdata-sections -static -Wl,--gc-sections)
-$CXX -std=c++17 "${FLAGS[@]}" -fno-exceptions -fno-rtti -fexec-charset=GBK -I. -I"$MINIZIP" \
-  bench/extract_engine.cpp "${LIBS[@]}" -lz -lole32 -luser32 -o "$OUT/win/extract_engine.exe"
-$CXX -std=c++17 "${FLAGS[@]}" -fno-exceptions -fno-rtti bench/extract_floor.cpp -lz \
+ZLIB=.deps/x86_64-w64-mingw32/lib/libz-inflate.a
+$CXX -std=c++17 "${FLAGS[@]}" -fno-exceptions -fno-rtti bench/extract_floor.cpp $ZLIB \
   -o "$OUT/win/extract_floor.exe"
 $CC "${FLAGS[@]}" -w -I"$MINIZIP" "$MINIZIP"/miniunz.c "$MINIZIP"/unzip.c "$MINIZIP"/ioapi.c \
-  "$MINIZIP"/iowin32.c -lz -o "$OUT/win/miniunz.exe"
+  "$MINIZIP"/iowin32.c $ZLIB -o "$OUT/win/miniunz.exe"
 
 # Native: the same engine sources with the POSIX seam, -O2 like the peers' packages.
 NFLAGS=(-O2 -DNOUNCRYPT -I. -I"$MINIZIP")

@@ -9,7 +9,8 @@ decoder has to step over.
 
 Needs ImageMagick's `convert`, `cjpeg` (libjpeg-turbo-progs) and the
 WenQuanYi Micro Hei font. The output is committed; run this again only to
-change the picture.
+change the picture. A picture that the installer's baseline-only decoder
+could not show is refused, not written.
 """
 import os
 import struct
@@ -17,6 +18,8 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tools"))
+from check_jpeg import jpeg_problem  # noqa: E402
 FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 PANEL_BLUE = "rgb(22,131,196)"
 CREATED = (2024, 6, 10, 9, 30, 0)
@@ -191,6 +194,10 @@ def finish(jpeg):
 
 def main():
     picture = finish(encode(draw_pixels()))
+    problem = jpeg_problem(picture, (220, 80))
+    if problem:
+        print(f"finish.jpg not written: {problem}", file=sys.stderr)
+        return 1
     with open(os.path.join(HERE, "finish.jpg"), "wb") as f:
         f.write(picture)
     return 0

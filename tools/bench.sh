@@ -2,7 +2,8 @@
 # Benchmarks against real peers; prints a markdown table of today's figures.
 #   1. size: the i686 installer's code against the NSIS 3 zlib x86-unicode stub
 #   2. extraction under Wine (x86_64): the engine, minizip's miniunz (same
-#      toolchain, flags and zlib) and the floor (in-memory inflate + writes)
+#      toolchain, flags and zlib) and the floor (in-memory inflate + writes);
+#      and the engine of the shipped i686 build under the 32-bit Wine
 #   3. whole installation under Wine: the installer driven through its road
 #      against a silent NSIS installer of the same payload (bench/whole_install.sh)
 #   4. extraction natively on Linux: the engine against unzip and bsdtar
@@ -46,9 +47,10 @@ bytes=$(du -sb "$D/payload" | cut -f1)
 prep="sh -c 'rm -rf $D/out && mkdir -p $D/out'"
 hyperfine -N --runs "$RUNS" --warmup 1 --prepare "$prep" --export-json "$D/wine.json" \
   -n "engine (ours)" "wine $B/win/extract_engine.exe $ZD/payload.zip $ZD/out" \
+  -n "engine (ours, i686)" "wine $B/win32/extract_engine.exe $ZD/payload.zip $ZD/out" \
   -n "miniunz" "wine $B/win/miniunz.exe -x -o $ZD/payload.zip -d $ZD/out" \
   -n "floor" "wine $B/win/extract_floor.exe $ZD/payload.zip $ZD/out" >/dev/null 2>&1
-echo "### Extraction under Wine, x86_64 ($files files, $((bytes / 1048576)) MB unpacked, $(( $(stat -c %s "$D/payload.zip") / 1048576 )) MB archive)"
+echo "### Extraction under Wine, x86_64 and i686 ($files files, $((bytes / 1048576)) MB unpacked, $(( $(stat -c %s "$D/payload.zip") / 1048576 )) MB archive)"
 echo
 echo "| program | median | range | runs | vs miniunz | vs floor |"
 echo "|---|---:|---:|---:|---:|---:|"

@@ -65,32 +65,50 @@ locale -a 2>/dev/null | grep -qi '^zh_CN.utf8$' || $SUDO localedef -i zh_CN -f U
 
 # --- 3. dependency sources from Debian ----------------------------------------
 SRC=$DEPS/src
-if [ ! -f $SRC/.done ]; then
-  log "fetching minizip and libjpeg-turbo sources"
-  mkdir -p $SRC/apt/lists/partial $SRC/apt/cache/archives/partial
+missing=()
+for p in minizip libjpeg-turbo zlib; do
+  ls -d $SRC/$p-[0-9]*/ >/dev/null 2>&1 || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  log "fetching sources: ${missing[*]}"
+  mkdir -p $SRC/apt/lists/partial $SRC/apt/cache/archives/partial $SRC/apt/parts
   awk '/^Types:/{print "Types: deb-src"; next} {print}' /etc/apt/sources.list.d/debian.sources \
-    | awk 'BEGIN{RS=""; ORS="\n\n"} !/security/' > $SRC/apt/sources.sources
+    | awk 'BEGIN{RS=""; ORS="\n\n"} !/security/' > $SRC/apt/parts/debian-src.sources
   SRCAPT=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts=$SRC/apt/parts
           -o Dir::State::Lists=$SRC/apt/lists -o Dir::Cache=$SRC/apt/cache -o APT::Sandbox::User=root)
-  mkdir -p $SRC/apt/parts && mv $SRC/apt/sources.sources $SRC/apt/parts/debian-src.sources
   apt-get "${SRCAPT[@]}" update -q >/dev/null
-  (cd $SRC && apt-get "${SRCAPT[@]}" source -q --only-source minizip libjpeg-turbo >/dev/null)
+  (cd $SRC && apt-get "${SRCAPT[@]}" source -q --only-source "${missing[@]}" >/dev/null)
   rm -rf $SRC/apt
-  touch $SRC/.done
 fi
-MINIZIP=$(ls -d $SRC/minizip-*/ | head -1)
-JPEG=$(ls -d $SRC/libjpeg-turbo-*/ | head -1)
+MINIZIP=$(ls -d $SRC/minizip-[0-9]*/ | head -1)
+JPEG=$(ls -d $SRC/libjpeg-turbo-[0-9]*/ | head -1)
+ZLIB=$(ls -d $SRC/zlib-[0-9]*/ | head -1)
 
 # --- 4. static mingw builds of libjpeg ----------------------------------------
+# A decoder of baseline JPEGs only: tools/deps/libjpeg-decoder.patch turns off
+# libjpeg's own switches for multi-scan and progressive files, block
+# smoothing, the fast, float and scaled IDCTs, merged upsampling and colour
+# quantizing. Its method tables would otherwise keep all of them linked.
 # Sections per function so that the link keeps only the decoder parts used;
-# msvcrt's printf family instead of mingw's own, larger one.
-JPEG_FLAGS="-Os -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables -D__USE_MINGW_ANSI_STDIO=0"
+# the compiler's intermediate code besides the machine code, for the
+# installer's link-time optimisation; msvcrt's printf family instead of
+# mingw's own, larger one.
+JPEG_PATCH=$REPO/tools/deps/libjpeg-decoder.patch
+JPEG_FLAGS="-Os -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables -flto -ffat-lto-objects -D__USE_MINGW_ANSI_STDIO=0"
+JPEG_STAMP="$JPEG_FLAGS $(sha256sum < "$JPEG_PATCH" | cut -c1-16)"
+JPEG_SRC=$DEPS/build/libjpeg-src
 for triplet in i686-w64-mingw32 x86_64-w64-mingw32; do
   out=$DEPS/$triplet
-  if [ "$(cat $out/.jpeg-flags 2>/dev/null)" != "$JPEG_FLAGS" ] || [ ! -f $out/lib/libjpeg.a ]; then
+  if [ "$(cat $out/.jpeg-flags 2>/dev/null)" != "$JPEG_STAMP" ] || [ ! -f $out/lib/libjpeg.a ]; then
+    if [ "$(cat $JPEG_SRC/.patched 2>/dev/null)" != "$JPEG_STAMP" ]; then
+      rm -rf $JPEG_SRC
+      mkdir -p $DEPS/build && cp -a "$JPEG" $JPEG_SRC
+      patch -d $JPEG_SRC -p1 -s < "$JPEG_PATCH"
+      echo "$JPEG_STAMP" > $JPEG_SRC/.patched
+    fi
     log "building libjpeg for $triplet"
     rm -rf $DEPS/build/jpeg-$triplet
-    cmake -S "$JPEG" -B $DEPS/build/jpeg-$triplet -G Ninja \
+    cmake -S $JPEG_SRC -B $DEPS/build/jpeg-$triplet -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE=$REPO/cmake/$triplet.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
       -DCMAKE_C_FLAGS_MINSIZEREL="$JPEG_FLAGS" \
       -DCMAKE_INSTALL_PREFIX=$out -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF \
@@ -98,8 +116,40 @@ for triplet in i686-w64-mingw32 x86_64-w64-mingw32; do
     cmake --build $DEPS/build/jpeg-$triplet --target jpeg-static >/dev/null
     mkdir -p $out/lib $out/include
     cp $DEPS/build/jpeg-$triplet/libjpeg.a $out/lib/
-    cp "$JPEG"/jpeglib.h "$JPEG"/jmorecfg.h "$JPEG"/jerror.h $DEPS/build/jpeg-$triplet/jconfig.h $out/include/
-    echo "$JPEG_FLAGS" > $out/.jpeg-flags
+    cp $JPEG_SRC/jpeglib.h $JPEG_SRC/jmorecfg.h $JPEG_SRC/jerror.h $DEPS/build/jpeg-$triplet/jconfig.h \
+      $out/include/
+    echo "$JPEG_STAMP" > $out/.jpeg-flags
+  fi
+done
+
+# --- 5. static mingw builds of zlib's inflate ------------------------------------
+# The installer only inflates and checks CRC-32s: this library holds just those
+# parts of zlib. Its tables are made at run time (BUILDFIXED, DYNAMIC_CRC_TABLE)
+# instead of lying in the program. The inner loops (crc32.c, inffast.c,
+# inflate.c) are built for speed: at -Os the i686 build took about a quarter
+# more time to unpack under the 32-bit Wine. The rest is built for size.
+# crc32.c and inflate.c keep their zero-filled tables in .bss: no
+# -fdata-sections, whose per-variable sections the linker would place among
+# the initialised data. Test programs that need deflate link the toolchain's
+# whole zlib instead.
+ZLIB_FLAGS="-ffunction-sections -fno-asynchronous-unwind-tables -DBUILDFIXED -DDYNAMIC_CRC_TABLE"
+ZLIB_SPEED="-O2 -fno-align-functions -fno-align-jumps -fno-align-loops -fno-align-labels"
+ZLIB_PARTS=("adler32:-Os -fdata-sections" "crc32:$ZLIB_SPEED" "inffast:$ZLIB_SPEED -fdata-sections"
+            "inflate:$ZLIB_SPEED" "inftrees:-Os -fdata-sections" "zutil:-Os -fdata-sections")
+for triplet in i686-w64-mingw32 x86_64-w64-mingw32; do
+  out=$DEPS/$triplet
+  stamp="$ZLIB_FLAGS ${ZLIB_PARTS[*]}"
+  if [ "$(cat $out/.zlib-flags 2>/dev/null)" != "$stamp" ] || [ ! -f $out/lib/libz-inflate.a ]; then
+    log "building zlib's inflate for $triplet"
+    obj=$DEPS/build/zlib-$triplet
+    rm -rf $obj && mkdir -p $obj $out/lib
+    for part in "${ZLIB_PARTS[@]}"; do
+      file=${part%%:*}
+      $triplet-gcc-posix $ZLIB_FLAGS ${part#*:} -c "$ZLIB/$file.c" -o $obj/$file.o
+    done
+    rm -f $out/lib/libz-inflate.a
+    $triplet-gcc-ar-posix rcs $out/lib/libz-inflate.a $obj/*.o
+    echo "$stamp" > $out/.zlib-flags
   fi
 done
 ln -sfn "$MINIZIP" $DEPS/minizip
@@ -108,7 +158,7 @@ ln -sfn "$MINIZIP" $DEPS/minizip
 log "recording versions in .deps/VERSIONS"
 {
   for dsc in $SRC/*.dsc; do echo "Debian source: $(basename "$dsc" .dsc)"; done
-  echo "zlib for mingw: libz-mingw-w64-dev $(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)"
+  echo "full zlib for the tests: libz-mingw-w64-dev $(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)"
   echo "googletest: $(dpkg-query -W -f='${Version}' googletest)"
   echo "mingw-w64 g++: $(i686-w64-mingw32-g++-posix -dumpversion)"
   echo "wine: $(wine --version 2>/dev/null)"

@@ -87,7 +87,7 @@ bool readProgressNumber(const Control& c, int32_t index, PropertyValue* value);
 bool progressWriteChangesNothing(const Control& c, int32_t index, PropertyValue value);
 
 // --- pointer.cpp: common property 7 ----------------------------------------------
-// The layout's pointer: the pointing hand, or null for the arrow.
+// The layout's pointer: the system's pointing hand, or null for the arrow.
 HCURSOR layoutPointer(const Control& c);
 // Cursor file bytes (.cur); null restores the layout's pointer.
 void setPointer(Control& c, const ByteSetRecord* data);

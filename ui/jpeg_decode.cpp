@@ -8,8 +8,13 @@
 
 namespace {
 
-// libjpeg reports fatal errors through error_exit, which must not return:
-// jump back to decodeJpeg. No object with a destructor lives in between.
+// Our own error manager rather than jpeg_std_error, which would link
+// libjpeg's message table and a printf-style formatter for texts that no one
+// reads. libjpeg reports fatal errors through error_exit, which must not
+// return: it jumps back to decodeJpeg (no object with a destructor lives in
+// between). Warnings and trace messages go to emit_message and are dropped.
+// libjpeg itself calls only these two and reset_error_mgr; the other members
+// serve jpeg_std_error's handlers and stay null.
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
@@ -19,7 +24,9 @@ void onFatalError(j_common_ptr info) {
     std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
 
-void onMessage(j_common_ptr, int) {}  // corrupt-data warnings stay quiet
+void onMessage(j_common_ptr, int) {}
+
+void onReset(j_common_ptr) {}
 
 }  // namespace
 
@@ -29,9 +36,11 @@ bool decodeJpeg(const uint8_t* data, size_t size, DecodedImage* out) {
 
     jpeg_decompress_struct info;
     ErrorManager errors;
-    info.err = jpeg_std_error(&errors.base);
+    errors.base = jpeg_error_mgr();
     errors.base.error_exit = onFatalError;
     errors.base.emit_message = onMessage;
+    errors.base.reset_error_mgr = onReset;
+    info.err = &errors.base;
     uint8_t* volatile pixels = nullptr;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);

@@ -1,5 +1,6 @@
-// The mouse pointer of a control (common property 7): the layout's pointing
-// hand or arrow, or a cursor written as the bytes of a .cur file.
+// The mouse pointer of a control (common property 7): the layout's pointer
+// (the system's pointing hand, or the arrow), or a cursor written as the
+// bytes of a .cur file.
 #include "ui/control.h"
 
 #include <cstdlib>
@@ -8,9 +9,7 @@
 #include "runtime/fatal.h"
 
 HCURSOR layoutPointer(const Control& c) {
-    if (!c.layout || !c.layout->handCursor) return nullptr;
-    HCURSOR hand = LoadCursorW(GetModuleHandleW(nullptr), L"HAND");
-    return hand ? hand : LoadCursorW(nullptr, IDC_HAND);
+    return c.layout && c.layout->handCursor ? LoadCursorW(nullptr, IDC_HAND) : nullptr;
 }
 
 void setPointer(Control& c, const ByteSetRecord* data) {

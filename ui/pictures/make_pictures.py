@@ -4,19 +4,24 @@
     logo.jpg       424 x 534  logo picture (shown stretched to 211 x 211)
     start.jpg      220 x 80   start picture of the start button
     start_hot.jpg  220 x 80   the same, highlighted while the pointer is over it
-    program.ico    program icon, 16 to 48 pixels
-    hand.cur       32 x 32 pointing-hand cursor
+    program.ico    program icon, 16 and 32 pixels (PNG images)
 
 Needs ImageMagick's `convert` and the WenQuanYi Micro Hei font. The outputs
-are committed; run this again only to change the artwork.
+are committed; run this again only to change the artwork. A picture that the
+installer's baseline-only decoder could not show is refused, not written.
 """
 import os
+import shutil
 import struct
 import subprocess
 import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+from check_jpeg import jpeg_problem  # noqa: E402
+
+PICTURES = {"logo.jpg": (424, 534), "start.jpg": (220, 80), "start_hot.jpg": (220, 80)}
 FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 PANEL_BLUE = "rgb(22,131,196)"
 ORANGE_TOP, ORANGE_BOTTOM = "rgb(255,183,64)", "rgb(236,100,22)"
@@ -67,7 +72,7 @@ def make_logo(tmp):
             "-pointsize", "52", "-annotate", "+0+300", "Zorvane工具",
             "-stroke", "none", "-fill", "rgb(210,236,252)",
             "-pointsize", "26", "-annotate", "+0+372", "高效 · 安全 · 专业",
-            "-resize", "424x534!", *jpeg_options(), os.path.join(HERE, "logo.jpg"))
+            "-resize", "424x534!", *jpeg_options(), os.path.join(tmp, "logo.jpg"))
 
 
 def make_start(tmp, top, bottom, glow, shadow, out):
@@ -95,79 +100,44 @@ def make_start(tmp, top, bottom, glow, shadow, out):
 
 
 def make_icon(tmp):
+    """The two sizes Windows shows for a program (title bar and task bar at
+    normal DPI), each a PNG inside the icon file: Windows since Vista reads
+    PNG icon images of any size, and they take a third of the room of
+    uncompressed ones."""
     tile = os.path.join(tmp, "icon_tile.png")
     draw_tile(tmp, 256, tile)
-    convert(tile, "-depth", "8", "-define", "icon:auto-resize=48,32,24,16",
-            os.path.join(HERE, "program.ico"))
-
-
-# The hand, pixel by pixel: X outline, o fill, anything else transparent.
-# The fingertip (column 5, row 0) is the hot spot.
-HAND = """
-.....XX
-....XooX
-....XooX
-....XooX
-....XooX
-....XooXXX
-....XooXooXXX
-....XooXooXooXX
-....XooXooXooXoX
-.XX.XooXooXooXooX
-XooXXoooooooooooX
-XoooXoooooooooooX
-.XooXoooooooooooX
-..XoooooooooooooX
-..XoooooooooooooX
-...XooooooooooooX
-...XoooooooooooX
-....XooooooooooX
-....XooooooooooX
-.....XooooooooX
-.....XooooooooX
-.....XXXXXXXXXX
-"""
-HAND_HOTSPOT = (5, 0)
-
-
-def make_cursor():
-    """A 32 x 32 cursor with a 32-bit colour image and its AND mask."""
-    rows = HAND.strip("\n").split("\n")
-    size = 32
-    colours = {"X": (0, 0, 0, 255), "o": (255, 255, 255, 255)}
-    pixels = bytearray()
-    mask = bytearray()
-    for y in reversed(range(size)):  # bottom-up, as in every DIB
-        line = rows[y] if y < len(rows) else ""
-        bits = 0
-        for x in range(size):
-            c = line[x] if x < len(line) else "."
-            b, g, r, a = (0, 0, 0, 0)
-            if c in colours:
-                r, g, b, a = colours[c]
-            else:
-                bits |= 1 << (31 - x)  # transparent in the AND mask
-            pixels += bytes((b, g, r, a))
-        mask += struct.pack(">I", bits)
-    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0,
-                         len(pixels) + len(mask), 0, 0, 0, 0)
-    image = header + pixels + mask
-    directory = struct.pack("<HHH", 0, 2, 1)
-    entry = struct.pack("<BBBBHHII", size, size, 0, 0, HAND_HOTSPOT[0], HAND_HOTSPOT[1],
-                        len(image), 6 + 16)
-    with open(os.path.join(HERE, "hand.cur"), "wb") as f:
-        f.write(directory + entry + image)
+    images = []
+    for size in (32, 16):
+        png = os.path.join(tmp, f"icon_{size}.png")
+        convert(tile, "-depth", "8", "-resize", f"{size}x{size}", "-strip", f"PNG32:{png}")
+        with open(png, "rb") as f:
+            images.append((size, f.read()))
+    # ICONDIR, one ICONDIRENTRY per image (32 bits per pixel), the images.
+    data = struct.pack("<HHH", 0, 1, len(images))
+    offset = len(data) + 16 * len(images)
+    for size, png in images:
+        data += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(png), offset)
+        offset += len(png)
+    with open(os.path.join(HERE, "program.ico"), "wb") as f:
+        f.write(data + b"".join(png for _, png in images))
 
 
 def main():
     with tempfile.TemporaryDirectory() as tmp:
         make_logo(tmp)
         make_start(tmp, "rgb(255,178,60)", "rgb(238,104,24)", "rgba(0,30,70,0.7)", "50x3+0+3",
-                   os.path.join(HERE, "start.jpg"))
+                   os.path.join(tmp, "start.jpg"))
         make_start(tmp, "rgb(255,204,98)", "rgb(250,128,40)", "rgba(255,236,160,1)", "80x4+0+0",
-                   os.path.join(HERE, "start_hot.jpg"))
+                   os.path.join(tmp, "start_hot.jpg"))
+        for name, size in PICTURES.items():
+            with open(os.path.join(tmp, name), "rb") as f:
+                problem = jpeg_problem(f.read(), size)
+            if problem:
+                print(f"{name} not written: {problem}", file=sys.stderr)
+                return 1
+        for name in PICTURES:
+            shutil.copyfile(os.path.join(tmp, name), os.path.join(HERE, name))
         make_icon(tmp)
-        make_cursor()
     return 0
 
 
