@@ -5,21 +5,35 @@
 #      toolchain, flags and zlib) and the floor (in-memory inflate + writes);
 #      and the engine of the shipped i686 build under the 32-bit Wine
 #   3. whole installation under Wine: the installer driven through its road
-#      against a silent NSIS installer of the same payload (bench/whole_install.sh)
+#      against NSIS installers of the same payload, silent and with their
+#      progress page, x86_64 and i686 (bench/whole_install.sh)
 #   4. extraction natively on Linux: the engine against unzip and bsdtar
 #   5. packing: tools/pack.sh against makensis on the same folder (bench/pack_bench.py)
 # The payload is ~200 MB in ~2,000 files (bench/make_payload.py, seeded).
-# Usage: tools/bench.sh [runs per command, default 5]
+# x86_64 programs are started by the 64-bit loader directly (the `wine`
+# script first runs its 32-bit part under qemu); i686 ones through `wine`.
+# Usage: tools/bench.sh [runs per command, default 7] [--tiny]
+#   --tiny: every benchmark once on a folder of 30 files (2 MB): CI's smoke
+#   run, which keeps the commands working; its figures mean nothing.
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/.." && pwd)
 cd "$REPO"
-RUNS=${1:-5}
+RUNS=7 TINY=
+for arg in "$@"; do
+  case $arg in --tiny) TINY=--tiny ;; *) RUNS=$arg ;; esac
+done
 tools/setup.sh >/dev/null
 B=$REPO/build/bench-bin
 D=$REPO/build/bench-data
+W64=/usr/lib/wine/wine64
 bench/build.sh >/dev/null
 mkdir -p "$D"
-[ -f "$D/payload.zip" ] || python3 bench/make_payload.py "$D/payload" "$D/payload.zip"
+if [ -n "$TINY" ]; then
+  D=$D/tiny
+  [ -f "$D/payload.zip" ] || python3 bench/make_payload.py "$D/payload" "$D/payload.zip" --files 30 --megabytes 2
+else
+  [ -f "$D/payload.zip" ] || python3 bench/make_payload.py "$D/payload" "$D/payload.zip"
+fi
 
 # --- 1. size -----------------------------------------------------------------
 if [ ! -f build/bench-i686/build.ninja ]; then
@@ -46,10 +60,10 @@ files=$(unzip -Z1 "$D/payload.zip" | grep -vc '/$')
 bytes=$(du -sb "$D/payload" | cut -f1)
 prep="sh -c 'rm -rf $D/out && mkdir -p $D/out'"
 hyperfine -N --runs "$RUNS" --warmup 1 --prepare "$prep" --export-json "$D/wine.json" \
-  -n "engine (ours)" "wine $B/win/extract_engine.exe $ZD/payload.zip $ZD/out" \
+  -n "engine (ours)" "$W64 $B/win/extract_engine.exe $ZD/payload.zip $ZD/out" \
   -n "engine (ours, i686)" "wine $B/win32/extract_engine.exe $ZD/payload.zip $ZD/out" \
-  -n "miniunz" "wine $B/win/miniunz.exe -x -o $ZD/payload.zip -d $ZD/out" \
-  -n "floor" "wine $B/win/extract_floor.exe $ZD/payload.zip $ZD/out" >/dev/null 2>&1
+  -n "miniunz" "$W64 $B/win/miniunz.exe -x -o $ZD/payload.zip -d $ZD/out" \
+  -n "floor" "$W64 $B/win/extract_floor.exe $ZD/payload.zip $ZD/out" >/dev/null 2>&1
 echo "### Extraction under Wine, x86_64 and i686 ($files files, $((bytes / 1048576)) MB unpacked, $(( $(stat -c %s "$D/payload.zip") / 1048576 )) MB archive)"
 echo
 echo "| program | median | range | runs | vs miniunz | vs floor |"
@@ -58,10 +72,8 @@ python3 bench/timing.py "$D/wine.json" miniunz floor
 echo
 
 # --- 3. whole installation -----------------------------------------------------
-if [ -x bench/whole_install.sh ]; then
-  bench/whole_install.sh "$RUNS"
-  echo
-fi
+bench/whole_install.sh "$RUNS" $TINY
+echo
 
 # --- 4. native extraction ------------------------------------------------------
 hyperfine -N --runs "$RUNS" --warmup 1 --prepare "$prep" --export-json "$D/native.json" \
@@ -77,4 +89,4 @@ rm -rf "$D/out"
 echo
 
 # --- 5. packing -------------------------------------------------------------------
-python3 bench/pack_bench.py --runs "$RUNS"
+python3 bench/pack_bench.py --runs "$RUNS" $TINY
