@@ -29,6 +29,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zipfile
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PACK = os.path.join(REPO, "tools", "pack.sh")
@@ -204,6 +205,35 @@ def reproducible(directory):
     return ok
 
 
+def large_records(directory):
+    """A product archive of 1 MB or more starts at a page of the file, where
+    Wine maps it from the file rather than reading it all in at start; the
+    installer's records read back as packed."""
+    with tempfile.TemporaryDirectory() as tmp:
+        product = os.path.join(tmp, "product")
+        write(os.path.join(product, "Zorvane工具11.exe"), os.urandom(3 << 20))
+        out = os.path.join(tmp, "large.exe")
+        pack(product, "-o", out, "-q")
+        image = read(out)
+        pe = struct.unpack_from("<I", image, 0x3C)[0]
+        count, optional_size = struct.unpack_from("<H", image, pe + 6)[0], struct.unpack_from("<H", image, pe + 20)[0]
+        last = pe + 24 + optional_size + 40 * (count - 1)
+        name = image[last:last + 8]
+        raw_at = struct.unpack_from("<I", image, last + 20)[0]
+        ok = True
+        if name != b".records" or raw_at % 4096 != 0:
+            print(f"FAIL: the last section {name!r} starts at {raw_at:#x}, not at a page")
+            ok = False
+        archive = os.path.join(tmp, "archive.zip")
+        subprocess.run([SETRECORDS, "read", out, "--archive", archive], check=True, stdout=subprocess.DEVNULL)
+        with zipfile.ZipFile(archive) as z:
+            # The names are GBK bytes without the UTF-8 flag; the program is the last entry.
+            if z.read(z.infolist()[-1]) != read(os.path.join(product, "Zorvane工具11.exe")):
+                print("FAIL: the archive read back from the installer differs")
+                ok = False
+        return ok
+
+
 def signature(directory):
     signed = os.path.join(directory, "signed.exe")
     cert = os.path.join(inputs(directory), "cert.pem")
@@ -351,6 +381,8 @@ def main():
         ok = reproducible(sys.argv[2])
     elif command == "signature":
         ok = signature(sys.argv[2])
+    elif command == "large-records":
+        ok = large_records(sys.argv[2])
     elif command == "refuses":
         ok = refuses(sys.argv[2], sys.argv[3])
     elif command == "list":

@@ -3,12 +3,12 @@
 // and the files it is not built for.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "data/embedded.h"
+#include "tests/support/test_files.h"
 #include "ui/jpeg_decode.h"
 
 namespace {
@@ -16,14 +16,9 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes readFile(const std::string& path) {
-    Bytes bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(f);
-    return bytes;
+    std::string data;
+    readWholeFile(path, &data);
+    return Bytes(data.begin(), data.end());
 }
 
 // A binary PPM as djpeg writes it: "P6", width, height, 255, then R, G, B

@@ -7,7 +7,15 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 constexpr uint16_t kMachineI386 = 0x14C;
+constexpr uint16_t kMachineAmd64 = 0x8664;
 constexpr uint16_t kMagicPe32 = 0x10B;
+constexpr uint16_t kMagicPe32Plus = 0x20B;
+// Records of this size or more start at a page of the file: Wine maps a
+// section whose stored bytes start at a page from the file, page by page as
+// they are used; any other it reads in whole when the program starts, which
+// for a large archive would keep all of it in memory.
+constexpr uint32_t kPage = 4096;
+constexpr uint64_t kPageAlignedFrom = 1 << 20;
 constexpr int kSecurityDirectory = 4;
 constexpr int kRelocationDirectory = 5;
 constexpr uint16_t kRelocationPadding = 0;
@@ -37,11 +45,21 @@ struct Section {
 struct Layout {
     size_t fileHeaderAt;      // COFF file header
     size_t optionalAt;        // optional header
+    bool i686;                // else x86_64, whose relocations this file does not rewrite
     uint32_t imageBase, sectionAlignment, fileAlignment;
-    uint32_t directories;     // number of data directories
+    size_t directoriesAt;     // the data directories
+    uint32_t directories;     // their number
     std::vector<Section> sections;
     const Section& records() const { return sections.back(); }
-    size_t directoryAt(int i) const { return optionalAt + 96 + 8 * static_cast<size_t>(i); }
+    size_t directoryAt(int i) const { return directoriesAt + 8 * static_cast<size_t>(i); }
+    // Where the stored bytes of the sections before the records end.
+    uint32_t endBeforeRecords() const {
+        uint32_t end = 0;
+        for (size_t i = 0; i + 1 < sections.size(); ++i)
+            if (sections[i].rawSize && sections[i].rawAt + sections[i].rawSize > end)
+                end = sections[i].rawAt + sections[i].rawSize;
+        return end;
+    }
 };
 
 std::string parse(const Bytes& b, Layout& l) {
@@ -49,18 +67,21 @@ std::string parse(const Bytes& b, Layout& l) {
     size_t pe = get32(b, 0x3C);
     if (pe + 24 > b.size() || std::memcmp(&b[pe], "PE\0\0", 4) != 0) return "not a Windows program";
     l.fileHeaderAt = pe + 4;
-    if (get16(b, l.fileHeaderAt) != kMachineI386) return "not a 32-bit (i686) Windows program";
+    const uint32_t machine = get16(b, l.fileHeaderAt);
+    if (machine != kMachineI386 && machine != kMachineAmd64) return "not an i686 or x86_64 Windows program";
+    l.i686 = machine == kMachineI386;
     size_t count = get16(b, l.fileHeaderAt + 2);
     l.optionalAt = l.fileHeaderAt + 20;
+    l.directoriesAt = l.optionalAt + (l.i686 ? 96 : 112);
     size_t sectionsAt = l.optionalAt + get16(b, l.fileHeaderAt + 16);
-    if (sectionsAt + 40 * count > b.size() || l.optionalAt + 96 > sectionsAt ||
-        get16(b, l.optionalAt) != kMagicPe32) {
-        return "not a 32-bit (i686) Windows program";
+    if (sectionsAt + 40 * count > b.size() || l.directoriesAt > sectionsAt ||
+        get16(b, l.optionalAt) != (l.i686 ? kMagicPe32 : kMagicPe32Plus)) {
+        return "not an i686 or x86_64 Windows program";
     }
-    l.imageBase = get32(b, l.optionalAt + 28);
+    l.imageBase = l.i686 ? get32(b, l.optionalAt + 28) : 0;
     l.sectionAlignment = get32(b, l.optionalAt + 32);
     l.fileAlignment = get32(b, l.optionalAt + 36);
-    l.directories = get32(b, l.optionalAt + 92);
+    l.directories = get32(b, l.directoriesAt - 4);
     if (l.directories <= kRelocationDirectory || l.directoryAt(kRelocationDirectory + 1) > sectionsAt ||
         l.fileAlignment == 0 || l.sectionAlignment == 0) {
         return "a Windows program with damaged headers";
@@ -180,8 +201,13 @@ std::string writeRecords(Bytes& image, const ProductRecords& records, uint32_t t
                " bytes of address space; a 32-bit program must stay below 2 GB";
     }
     const uint32_t rawSize = static_cast<uint32_t>(alignUp(section.size(), l.fileAlignment));
-    Bytes out(image.begin(), image.begin() + s.rawAt);
+    const uint32_t before = l.endBeforeRecords();
+    const uint32_t rawAt = static_cast<uint32_t>(
+        alignUp(before, section.size() >= kPageAlignedFrom ? kPage : l.fileAlignment));
+    Bytes out(image.begin(), image.begin() + before);
+    out.resize(rawAt);
     if (archiveAt != oldArchiveAt) {
+        if (!l.i686) return "an x86_64 installer: only an i686 one takes a finish picture of another length";
         // The picture's length changed: the code's references to the archive
         // (its record and the fields right after the record's start) move too.
         uint32_t oldAddress = l.imageBase + s.virtualAddress + static_cast<uint32_t>(oldArchiveAt);
@@ -192,6 +218,7 @@ std::string writeRecords(Bytes& image, const ProductRecords& records, uint32_t t
     }
     set32(out, s.headerAt + 8, static_cast<uint32_t>(section.size()));
     set32(out, s.headerAt + 16, rawSize);
+    set32(out, s.headerAt + 20, rawAt);
     set32(out, l.optionalAt + 8, get32(out, l.optionalAt + 8) - s.rawSize + rawSize);  // initialised data
     set32(out, l.optionalAt + 56, static_cast<uint32_t>(imageSize));
     set32(out, l.fileHeaderAt + 4, timeStamp);
@@ -204,6 +231,15 @@ std::string writeRecords(Bytes& image, const ProductRecords& records, uint32_t t
     set32(out, l.optionalAt + 64, imageChecksum(out));
     image.swap(out);
     return {};
+}
+
+std::string alignRecords(Bytes& image) {
+    Layout l;
+    std::string problem = parse(image, l);
+    if (!problem.empty() || l.records().virtualSize < kPageAlignedFrom) return problem;
+    ProductRecords records;
+    problem = readRecords(image, records);
+    return problem.empty() ? writeRecords(image, records, get32(image, l.fileHeaderAt + 4)) : problem;
 }
 
 uint32_t imageChecksum(const Bytes& image) {

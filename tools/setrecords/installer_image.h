@@ -1,6 +1,7 @@
 #pragma once
-// The product's records inside a built i686 installer image, and how to put
-// another product's records in their place without linking again.
+// The product's records inside a built installer image (i686; x86_64 where
+// the records keep their places), and how to put another product's records
+// in their place without linking again.
 //
 // The records lie in the image's last section, .records (data/records.ld
 // puts it there), in this order: the brand number and the product number
@@ -27,10 +28,17 @@ std::string readRecords(const std::vector<unsigned char>& image, ProductRecords&
 
 // Replaces the records of `image` with `records`, sets its link time stamp to
 // `timeStamp`, drops anything after the last section (an old signature) and
-// updates the sizes and the checksum in its headers. Answers an empty text,
-// or what is wrong (the image is then unchanged).
+// updates the sizes and the checksum in its headers. Records of 1 MB or more
+// start at a page of the file, so that Wine maps them from the file as they
+// are used rather than reading them all in. Answers an empty text, or what is
+// wrong (the image is then unchanged).
 std::string writeRecords(std::vector<unsigned char>& image, const ProductRecords& records,
                          uint32_t timeStamp);
+
+// Moves large records (1 MB or more) to a page of the file, as writeRecords
+// places them, keeping the time stamp: for an installer as the linker made
+// it. Smaller ones are left as they are.
+std::string alignRecords(std::vector<unsigned char>& image);
 
 // The PE checksum of a Windows program (its own checksum field counted as
 // zero), as the linker computes it.

@@ -14,6 +14,9 @@
 //   setrecords read INSTALLER [--archive ZIP] [--finish-picture JPEG]
 //       Prints the brand and product numbers and the records' sizes, and
 //       saves the archive and the picture where asked.
+//   setrecords align INSTALLER
+//       Writes the installer's own records again in place, large ones at a
+//       page of the file (see installer_image.h): run after the link.
 //
 // A refusal prints "setrecords: SUBJECT: PROBLEM" and exits with 1, leaving
 // no OUTPUT behind. The brand table is the installer's own (app/install_rules).
@@ -29,7 +32,6 @@
 #include <vector>
 
 #include "app/install_rules.h"
-#include "runtime/fatal.h"
 #include "runtime/text.h"
 #include "tools/setrecords/finish_picture.h"
 #include "tools/setrecords/installer_image.h"
@@ -52,7 +54,8 @@ std::string g_output;  // removed again when the run fails
                  "       setrecords picture FILE\n"
                  "       setrecords write STUB OUTPUT --archive ZIP --finish-picture JPEG "
                  "--brand N --product N --time SECONDS\n"
-                 "       setrecords read INSTALLER [--archive ZIP] [--finish-picture JPEG]\n");
+                 "       setrecords read INSTALLER [--archive ZIP] [--finish-picture JPEG]\n"
+                 "       setrecords align INSTALLER\n");
     std::exit(2);
 }
 
@@ -214,17 +217,6 @@ int readCommand(int argc, char** argv) {
 
 }  // namespace
 
-// What runtime/text.cpp needs of a runtime, for this tool.
-void raiseRuntimeError(int32_t code, const char* message) {
-    fail("runtime error " + std::to_string(code), message ? message : "");
-}
-void* allocateOrDie(size_t bytes) {
-    void* p = std::malloc(bytes ? bytes : 1);
-    if (!p) fail("memory", "exhausted");
-    return p;
-}
-bool isConstantAddress(const void*) { return false; }
-
 int main(int argc, char** argv) {
     if (argc < 2) usage();
     const std::string command = argv[1];
@@ -235,5 +227,12 @@ int main(int argc, char** argv) {
     }
     if (command == "write") return writeCommand(argc, argv);
     if (command == "read") return readCommand(argc, argv);
+    if (command == "align" && argc == 3) {
+        Bytes image = readAll(argv[2]);
+        std::string problem = alignRecords(image);
+        if (!problem.empty()) fail(argv[2], problem);
+        writeAll(argv[2], image);
+        return 0;
+    }
     usage();
 }

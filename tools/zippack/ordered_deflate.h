@@ -13,9 +13,8 @@
 constexpr int kDefaultLevel = 6;
 
 // Deflates at `level` and calls `take(index, data, error)` for every entry in
-// order, on the calling
-// thread; a folder comes with empty data, a file that could not be read with
-// an error (a short English phrase). Stops early, once the threads have
+// order, on the calling thread; a folder comes with empty data, a file that
+// could not be read with an error (a short English phrase). Stops early, once the threads have
 // ended, when `take` answers false; answers whether every entry was taken.
 // Files are deflated ahead of `take` by at most a few per thread and 256 MB.
 using TakeDeflated = std::function<bool(size_t index, DeflatedData& data, const std::string& error)>;
