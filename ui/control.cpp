@@ -68,23 +68,21 @@ LRESULT CALLBACK controlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-bool registerControlClass(HINSTANCE instance) {
-    static bool registered;  // the loader runs on the main thread only
-    if (registered) return true;
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof wc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpfnWndProc = controlProc;
-    wc.lpszClassName = kControlClass;
-    registered = RegisterClassExW(&wc) != 0;
-    return registered;
-}
-
 // The ZIP control raises its events and reports its end through these.
 const ZipControlHost kZipControlHost = {fireEvent, controlDestroyed};
 
 }  // namespace
+
+bool registerWindowClass(HINSTANCE instance, WNDPROC procedure, const wchar_t* name, HICON icon) {
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof wc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpfnWndProc = procedure;
+    wc.lpszClassName = name;
+    wc.hIcon = wc.hIconSm = icon;
+    return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
 
 void fillRect(HDC dc, const RECT& rc, COLORREF color) {
     SetBkColor(dc, color);
@@ -109,7 +107,7 @@ bool createNativeControl(Control& c, HWND parent, HINSTANCE instance) {
     default:
         break;
     }
-    if (!registerControlClass(instance)) return false;
+    if (!registerWindowClass(instance, controlProc, kControlClass, nullptr)) return false;
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | (l.border ? WS_BORDER : 0);
     c.hwnd = CreateWindowExW(0, kControlClass, WideText(l.text), style, l.x, l.y, l.width,
                              l.height, parent, nullptr, instance, &c);

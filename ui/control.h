@@ -44,6 +44,10 @@ struct Control {
     ZipControl* zip = nullptr;
 };
 
+// Registers a window class of ours (arrow cursor); true also when it is
+// registered already.
+bool registerWindowClass(HINSTANCE instance, WNDPROC procedure, const wchar_t* name, HICON icon);
+
 inline int32_t clampInt(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 inline COLORREF toColorRef(Rgb c) { return RGB(c.r, c.g, c.b); }
 void fillRect(HDC dc, const RECT& rc, COLORREF color);

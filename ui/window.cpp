@@ -32,19 +32,8 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
 // The top-level window: no frame, its own task-bar button, centred on the
 // primary screen, the program's icon.
 HWND createMainWindow(const WindowLayout& layout, Control& self, HINSTANCE instance) {
-    static bool registered;  // the loader runs on the main thread only
     HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-    if (!registered) {
-        WNDCLASSEXW wc = {};
-        wc.cbSize = sizeof wc;
-        wc.hInstance = instance;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpfnWndProc = mainWindowProc;
-        wc.lpszClassName = kWindowClass;
-        wc.hIcon = icon;
-        wc.hIconSm = icon;
-        registered = RegisterClassExW(&wc) != 0;
-    }
+    if (!registerWindowClass(instance, mainWindowProc, kWindowClass, icon)) return nullptr;
     int left = (GetSystemMetrics(SM_CXSCREEN) - layout.width) / 2;
     int top = (GetSystemMetrics(SM_CYSCREEN) - layout.height) / 2;
     HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW, kWindowClass, WideText(layout.title),
