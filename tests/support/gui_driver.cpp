@@ -125,8 +125,12 @@ bool clickMessageBoxButton(HWND box, int buttonId) {
         },
         10000);
     if (!ready) return false;
+    // A click that Wine did not deliver leaves the dialog open: it gets one
+    // more, as a user clicks again when nothing happens.
     clickAt(centre.x, centre.y);
-    return waitGone(box);
+    if (waitGone(box, 3000)) return true;
+    if (IsWindow(button) && WindowFromPoint(centre) == button) clickAt(centre.x, centre.y);
+    return waitGone(box, 7000);
 }
 
 bool waitGone(HWND hwnd, DWORD timeoutMs) {
@@ -136,6 +140,7 @@ bool waitGone(HWND hwnd, DWORD timeoutMs) {
 namespace {
 
 POINT pointer;  // where the driver last put the pointer
+bool pointerPlaced;
 
 // Mouse input at the pointer's place, every event carrying that place.
 // Under Wine, a window reports where the X pointer is whenever it is mapped
@@ -156,9 +161,22 @@ void sendMouse(DWORD flags) {
 
 }  // namespace
 
+// Under Wine a move now and then does not reach the window under the
+// pointer, and a move to where the pointer already is makes none: the
+// pointer comes from the next pixel, so that the window sees it move twice.
 void moveMouse(int x, int y) {
-    pointer = {x, y};
+    pointer = {x + 1, y};
     sendMouse(0);
+    pointer = {x, y};
+    pointerPlaced = true;
+    sendMouse(0);
+}
+
+void moveAgain() { moveMouse(pointer.x, pointer.y); }
+
+void keepPointer() {
+    POINT now;
+    if (pointerPlaced && GetCursorPos(&now) && (now.x != pointer.x || now.y != pointer.y)) sendMouse(0);
 }
 
 void mouseDown() { sendMouse(MOUSEEVENTF_LEFTDOWN); }

@@ -55,7 +55,8 @@ struct MessageBoxSeen {
 MessageBoxSeen waitMessageBox(const DrivenProcess& p, DWORD timeoutMs = 20000);
 // Clicks a button of a dialog (IDOK, IDYES, IDNO, IDCANCEL) with the real
 // mouse, once the button is enabled and nothing covers it, and waits for the
-// dialog to close. False when there is no such button or the dialog stays.
+// dialog to close (clicking once more if it does not). False when there is
+// no such button or the dialog stays.
 bool clickMessageBoxButton(HWND box, int buttonId);
 
 // Real mouse input at screen positions.
@@ -63,13 +64,22 @@ void moveMouse(int x, int y);
 void mouseDown();
 void mouseUp();
 void clickAt(int x, int y);
+// The last move once more, from the next pixel, as a hand at rest on the
+// mouse moves it a little.
+void moveAgain();
 
 // The screen colour at a point, as 0x00BBGGRR.
 COLORREF screenPixel(int x, int y);
 // Saves the screen (or a rectangle of it) as a 24-bit BMP.
 bool saveScreenshot(const std::wstring& path, const RECT* area = nullptr);
 
-// Polls `check` every 50 ms until it answers true or `timeoutMs` passes.
+// Puts the pointer back where the driver last put it, if a late report of
+// the X pointer (a window mapped or activated) has moved it meanwhile: a
+// user's mouse stays where they left it.
+void keepPointer();
+
+// Polls `check` every 50 ms until it answers true or `timeoutMs` passes,
+// keeping the pointer in its place meanwhile.
 template <class F>
 bool waitUntil(F check, DWORD timeoutMs = 20000) {
     DWORD start = GetTickCount();
@@ -77,6 +87,7 @@ bool waitUntil(F check, DWORD timeoutMs = 20000) {
         if (check()) return true;
         if (GetTickCount() - start > timeoutMs) return false;
         Sleep(50);
+        keepPointer();
     }
 }
 

@@ -450,8 +450,13 @@ TEST(MainWindow, StartButtonShowsItsPicturesAndRaisesOneClick) {
     ASSERT_TRUE(s.ok());
     const Artwork start("start.jpg"), startHot("start_hot.jpg");
     ASSERT_TRUE(start.ok() && startHot.ok());
+    // A move that Wine did not deliver leaves the look as it was: a look that
+    // does not come gets the pointer moved a little, once.
     auto looks = [&](ButtonLook want) {
-        return waitUntil([&] { return startButtonLook(s, start, startHot) == want; }, 10000);
+        auto shown = [&] { return startButtonLook(s, start, startHot) == want; };
+        if (waitUntil(shown, 3000)) return true;
+        moveAgain();
+        return waitUntil(shown, 7000);
     };
     const POINT onButton = s.centre(kStartButton);
     const POINT offButton = s.at(kStartButton, kStartButton.width / 2, -30);  // on the logo
