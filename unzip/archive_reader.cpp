@@ -115,12 +115,10 @@ int seamError(voidpf opaque, voidpf) {
 
 // --- the end record -------------------------------------------------------------
 
-uint32_t le16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }
-uint32_t le32(const uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
-
 // Where the end record says the central directory ends (its offset plus its
-// size) and how long it is, found as minizip finds the record: the signature nearest the end
-// within the file's last 65,557 bytes. False when there is none.
+// size) and how long it is, found as minizip finds the record: the signature
+// nearest the end within the file's last 65,557 bytes. False when there is
+// none.
 bool readDirectoryBounds(const FileSeam& seam, const char* path, uint64_t* end, uint32_t* size) {
     void* file = seam.openRead(seam.opaque, path);
     if (!file) return false;
@@ -132,9 +130,9 @@ bool readDirectoryBounds(const FileSeam& seam, const char* path, uint64_t* end, 
         if (tail && seam.seek(seam.opaque, file, fileSize - length, SeekFromStart) &&
             seam.read(seam.opaque, file, tail, length) == length) {
             for (uint32_t at = length - kEndRecordSize + 1; at-- > 0;) {
-                if (le32(tail + at) != 0x06054b50) continue;
-                *size = le32(tail + at + 12);
-                *end = static_cast<uint64_t>(le32(tail + at + 16)) + *size;
+                if (readLe32(tail + at) != 0x06054b50) continue;
+                *size = readLe32(tail + at + 12);
+                *end = static_cast<uint64_t>(readLe32(tail + at + 16)) + *size;
                 found = true;
                 break;
             }
@@ -195,10 +193,11 @@ ReaderResult readLocalHeader(unzFile zip, uint8_t** extra, uint32_t* extraLength
 // entry says its name is UTF-8 (general-purpose bit 11), that name converted.
 // False for a name GBK cannot hold or that does not fit the record.
 bool itemName(const char* stored, uLong length, uLong flags, char (&name)[kItemNameSize]) {
+    const bool utf8 = (flags & kFlagUtf8) != 0;
     Text converted;
-    if ((flags & kFlagUtf8) && !gbkFromUtf8(stored, length, &converted)) return false;
-    const char* text = (flags & kFlagUtf8) ? converted.c_str() : stored;
-    size_t size = (flags & kFlagUtf8) ? converted.size() : length;
+    if (utf8 && !gbkFromUtf8(stored, length, &converted)) return false;
+    const char* text = utf8 ? converted.c_str() : stored;
+    size_t size = utf8 ? converted.size() : length;
     if (size >= kItemNameSize || std::memchr(text, 0, size)) return false;
     std::memcpy(name, text, size);
     name[size] = '\0';

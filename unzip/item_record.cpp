@@ -33,14 +33,6 @@ int64_t daysSince1970(int32_t year, int32_t month, int32_t day) {
     return era * 146097 + dayOfEra - 719468;  // 719468: days from 0000-03-01 to 1970-01-01
 }
 
-uint32_t readLe16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | (p[1] << 8)); }
-
-int32_t readLe32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 |
-                                static_cast<uint32_t>(p[3]) << 24);
-}
-
 }  // namespace
 
 uint32_t mapExternalAttributes(uint32_t external) {
@@ -87,7 +79,7 @@ void applyExtendedTimestamp(const uint8_t* extra, uint32_t length, FileTime* wri
         for (int bit = 0; bit < 3; ++bit) {
             if (!(flags & (1u << bit))) continue;
             if (slot + 4 > length) break;  // this and any later slot lie beyond the field
-            *targets[bit] = unixSecondsToFileTime(readLe32(extra + slot));
+            *targets[bit] = unixSecondsToFileTime(static_cast<int32_t>(readLe32(extra + slot)));
             slot += 4;
         }
         return;

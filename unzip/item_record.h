@@ -7,6 +7,10 @@
 
 #include "unzip/file_seam.h"
 
+// Little-endian fields of ZIP records.
+inline uint32_t readLe16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }
+inline uint32_t readLe32(const uint8_t* p) { return readLe16(p) | readLe16(p + 2) << 16; }
+
 // Windows file-attribute bits used by the reader.
 constexpr uint32_t kAttributeReadOnly = 0x01;
 constexpr uint32_t kAttributeHidden = 0x02;

@@ -50,11 +50,8 @@ bool ZipExtractor::MakeFolderPath(const char* path) {
 bool ZipExtractor::LooksLikeZip(const char* path) {
     uint8_t head[32];
     if (!seam_.readStart(seam_.opaque, path, head, sizeof head)) return false;
-    uint32_t signature = static_cast<uint32_t>(head[0]) | static_cast<uint32_t>(head[1]) << 8 |
-                         static_cast<uint32_t>(head[2]) << 16 | static_cast<uint32_t>(head[3]) << 24;
-    int32_t sizeAndName = static_cast<int32_t>(
-        static_cast<uint32_t>(head[24]) | static_cast<uint32_t>(head[25]) << 8 |
-        static_cast<uint32_t>(head[26]) << 16 | static_cast<uint32_t>(head[27]) << 24);
+    uint32_t signature = readLe32(head);
+    int32_t sizeAndName = static_cast<int32_t>(readLe32(head + 24));
     return signature == 0x04034b50 && sizeAndName >= 1;
 }
 
