@@ -24,6 +24,9 @@ import sys
 import tempfile
 import zipfile
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from refusal_check import refused_as_expected  # noqa: E402
+
 PROGRAM = "Zorvane工具11"
 TIME = 1718011800
 
@@ -200,16 +203,7 @@ def refuses(zippack, case):
         make(payload)
         archive = os.path.join(tmp, "out.zip")
         result = run_zippack(zippack, payload, archive)
-        message = result.stderr.decode("utf-8", errors="replace")
-        expected = expected.replace("{payload}", os.path.realpath(payload))
-        print(message, end="")
-        ok = True
-        if result.returncode != 1:
-            print(f"FAIL: exit code {result.returncode}, expected 1")
-            ok = False
-        if expected not in message:
-            print(f"FAIL: the message does not contain {expected!r}")
-            ok = False
+        ok = refused_as_expected(result, expected.replace("{payload}", os.path.realpath(payload)))
         if sorted(os.listdir(tmp)) != ["payload"]:
             print(f"FAIL: left behind: {sorted(os.listdir(tmp))}")
             ok = False

@@ -31,6 +31,9 @@ import sys
 import tempfile
 import zipfile
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from refusal_check import refused_as_expected  # noqa: E402
+
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PACK = os.path.join(REPO, "tools", "pack.sh")
 SETRECORDS = os.path.join(REPO, "build", "pack", "host", "setrecords")
@@ -348,15 +351,7 @@ def refuses(directory, case):
         args = [a.replace("{in}", work).replace("{out}", output).replace("{product}", product)
                 for a in arguments]
         result = pack(*args, check=False)
-        message = result.stderr.decode(errors="replace")
-        print(message, end="")
-        ok = True
-        if result.returncode != 1:
-            print(f"FAIL: exit code {result.returncode}, expected 1")
-            ok = False
-        if expected not in message:
-            print(f"FAIL: the message does not say {expected!r}")
-            ok = False
+        ok = refused_as_expected(result, expected)
         if read(output) != b"the previous installer" or os.listdir(output_folder) != ["setup.exe"]:
             print(f"FAIL: the output folder now holds {os.listdir(output_folder)}")
             ok = False
