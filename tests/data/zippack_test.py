@@ -18,6 +18,7 @@ one, beside where the archive would be.
 import os
 import pty
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -310,7 +311,7 @@ def same_whatever_threads(zippack):
 
 def progress(zippack):
     """On a terminal the progress is a bar redrawn in place and cleared at
-    the end; through a pipe a short run shows none; the summary goes to
+    the end; through a pipe it is plain lines, none in a short run; the summary goes to
     standard output either way."""
     ok = True
     with tempfile.TemporaryDirectory() as tmp:
@@ -346,8 +347,12 @@ def progress(zippack):
         if summary not in text:
             print(f"FAIL: no summary on the terminal: {text!r}")
             ok = False
+        # Through a pipe there is no bar: at most a whole line every few
+        # seconds (a slow, loaded machine may take long enough to see one).
         piped = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=True)
-        if piped.stderr or summary not in piped.stdout.decode():
+        lines = piped.stderr.decode().splitlines()
+        plain = all(re.fullmatch(r"packing: \d+%, \d+ of 41 files, .*", line) for line in lines)
+        if b"\r" in piped.stderr or not plain or summary not in piped.stdout.decode():
             print(f"FAIL: through a pipe: {piped.stdout!r} {piped.stderr!r}")
             ok = False
     return ok
