@@ -72,6 +72,12 @@ struct MemoryDcTraits {  // CreateCompatibleDC's device contexts
     static bool held(HDC h) { return h != nullptr; }
     static void free(HDC h) { DeleteDC(h); }
 };
+struct CursorTraits {  // cursors made from bytes (never the system's shared ones)
+    using Type = HCURSOR;
+    static HCURSOR none() { return nullptr; }
+    static bool held(HCURSOR h) { return h != nullptr; }
+    static void free(HCURSOR h) { DestroyCursor(h); }
+};
 struct KeyTraits {  // registry keys
     using Type = HKEY;
     static HKEY none() { return nullptr; }
@@ -97,6 +103,7 @@ using OwnedHandle = Owner<HandleTraits>;
 using FindHandle = Owner<FindTraits>;
 using GdiObject = Owner<GdiTraits>;
 using MemoryDc = Owner<MemoryDcTraits>;
+using OwnedCursor = Owner<CursorTraits>;
 using RegistryKey = Owner<KeyTraits>;
 template <typename T>
 using HeapBuffer = Owner<HeapTraits<T>>;

@@ -11,12 +11,15 @@
 #include "runtime/fatal.h"
 #include "runtime/runtime.h"
 #include "runtime/wide.h"
+#include "runtime/window_class.h"
 
 namespace {
 
 // Private messages of the hidden window.
 constexpr UINT kMsgRun = WM_APP + 1;   // wParam: void (*)(void*), lParam: its argument
 constexpr UINT kMsgExit = WM_APP + 2;  // wParam: the exit code
+
+constexpr char kNoHiddenWindow[] = "无法创建主线程的消息窗口";
 
 DWORD mainThreadId;
 HWND hiddenWindow;
@@ -62,26 +65,39 @@ void setCurrentDirectoryToProgramFolder() {
 
 }  // namespace
 
+bool registerWindowClass(HINSTANCE instance, WNDPROC procedure, const wchar_t* name, HICON icon) {
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof wc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpfnWndProc = procedure;
+    wc.lpszClassName = name;
+    wc.hIcon = wc.hIconSm = icon;
+    return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
 void initRuntime() {
     OleInitialize(nullptr);
     setCurrentDirectoryToProgramFolder();
     mainThreadId = GetCurrentThreadId();
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = hiddenWindowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"ZvRuntimeHidden";
-    RegisterClassW(&wc);
-    hiddenWindow = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                   wc.hInstance, nullptr);
+    constexpr wchar_t kHiddenClass[] = L"ZvRuntimeHidden";
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    if (registerWindowClass(instance, hiddenWindowProc, kHiddenClass, nullptr))
+        hiddenWindow = CreateWindowExW(0, kHiddenClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                       instance, nullptr);
+    // Without it, other threads' calls for the main thread would run where
+    // they are, beside the main thread's own use of the same windows.
+    if (!hiddenWindow) raiseRuntimeError(0, kNoHiddenWindow);
 }
 
 bool onMainThread() { return GetCurrentThreadId() == mainThreadId; }
 
 void runOnMainThread(void (*fn)(void*), void* context) {
-    if (onMainThread() || !hiddenWindow) {
+    if (onMainThread()) {
         fn(context);
         return;
     }
+    if (!hiddenWindow) raiseRuntimeError(0, kNoHiddenWindow);  // initRuntime has not run
     SendMessageW(hiddenWindow, kMsgRun, reinterpret_cast<WPARAM>(fn),
                  reinterpret_cast<LPARAM>(context));
 }

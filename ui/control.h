@@ -1,52 +1,75 @@
 #pragma once
-// The runtime's record of one control of a loaded window, and what each
-// control kind does with it: one file per kind (label.cpp, picture_box.cpp,
-// picture_button.cpp, progress_bar.cpp; the ZIP control lives in unzip/),
-// the drawn kinds' common window class in control.cpp, the mouse pointer in
-// pointer.cpp. Used on the main thread only; internal to ui/.
+// The runtime's record of one control of a loaded window: what every kind
+// has. Each kind keeps its own state and behaviour in its own file and is
+// reached through its ControlKindOps, which control_kinds.cpp looks up once
+// when the control is built. Internal to ui/.
+//
+// The records are written on the main thread. Other threads read them: the
+// property services answer stored numbers (the progress bar's) where the
+// caller is, and event dispatch finds its window and control there.
 #include <windows.h>
 
-#include <atomic>
-
+#include "runtime/owners.h"
 #include "runtime/text.h"
 #include "ui/control_services.h"
-#include "ui/picture.h"
 #include "ui/window.h"
 
-class ZipControl;
+struct Control;
+
+// What a kind does with its record. Entries marked "may be null" are left
+// out by kinds that have nothing to do there.
+struct ControlKindOps {
+    // Makes the native window (hidden) and the kind's own state. False on
+    // failure. Null for the window itself, which the loader makes.
+    bool (*create)(Control& c, HWND parent, HINSTANCE instance) = nullptr;
+    // The kind's own properties (number - 8), on the main thread; may be null.
+    // A read is asked only of properties that readNumber does not answer.
+    void (*write)(Control& c, int32_t index, PropertyValue value) = nullptr;
+    PropertyValue (*read)(const Control& c, int32_t index) = nullptr;
+    // From any thread: the stored number an own property holds (false when it
+    // is not one), and whether a write would leave it as it is; may be null.
+    bool (*readNumber)(const Control& c, int32_t index, PropertyValue* value) = nullptr;
+    bool (*writeChangesNothing)(const Control& c, int32_t index, PropertyValue value) = nullptr;
+    // Releases the kind's own state when its native window ends (the record
+    // then forgets it); may be null.
+    void (*destroy)(Control& c) = nullptr;
+    // Kinds of the drawn window class (drawn_control.cpp): painting (never
+    // null for them) and the kind's own mouse handling (false when it is not
+    // one; may be null).
+    void (*paint)(const Control& c, HWND hwnd, HDC dc, const RECT& client) = nullptr;
+    bool (*mouse)(Control& c, HWND hwnd, UINT msg, LPARAM lParam) = nullptr;
+    // How a visible control is shown; 0 (SW_HIDE) for a non-visual kind.
+    int showCommand = 0;
+};
 
 struct Control {
     uint32_t windowId = 0;
     uint32_t id = 0;
-    ControlKind kind = ControlKind::Window;
+    const ControlKindOps* kind = nullptr;
     const ControlLayout* layout = nullptr;  // null for the window itself
     HWND hwnd = nullptr;                    // null once destroyed
+    // The kind's own state, from create to destroy; also the object that
+    // resolveControl answers (the record itself when a kind has none).
+    void* state = nullptr;
 
     // Stored common properties (reads prefer the live native window).
-    int32_t left = 0, top = 0, width = 0, height = 0;
+    int32_t box[4] = {};  // by property number: left, top, width, height
     bool visible = false, disabled = false;
     Text tag;
     ByteSet pointerData;
-    HCURSOR pointer = nullptr;  // from pointerData, or the layout's hand cursor
-    bool ownsPointer = false;
-
-    Text caption;
-    HFONT font = nullptr;
-    bool ownsFont = false;
-
-    Picture picture, hotPicture;         // picture box uses `picture` only
-    bool hot = false, pressed = false;   // picture button state
-    bool trackingLeave = false;
-
-    // Progress bar; read from any thread, written on the main thread.
-    std::atomic<int32_t> rangeMin{0}, rangeMax{100}, position{0};
-
-    ZipControl* zip = nullptr;
+    OwnedCursor madePointer;  // made from pointerData; none: the layout's pointer
 };
 
-// Registers a window class of ours (arrow cursor); true also when it is
-// registered already.
-bool registerWindowClass(HINSTANCE instance, WNDPROC procedure, const wchar_t* name, HICON icon);
+// A kind's own state, as its create made it.
+template <class State>
+State& stateOf(const Control& c) {
+    return *static_cast<State*>(c.state);
+}
+// The destroy entry of a kind whose state is one object made with new.
+template <class State>
+void deleteState(Control& c) {
+    delete static_cast<State*>(c.state);
+}
 
 inline int32_t clampInt(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 inline COLORREF toColorRef(Rgb c) { return RGB(c.r, c.g, c.b); }
@@ -54,44 +77,9 @@ void fillRect(HDC dc, const RECT& rc, COLORREF color);
 // Paints the window now, not when the message loop next gets to it.
 void repaintNow(HWND hwnd);
 
-// --- control.cpp: every kind -------------------------------------------------
-// Creates the native window of a control (hidden). False on failure.
-bool createNativeControl(Control& c, HWND parent, HINSTANCE instance);
-// The kinds' own properties (number - 8).
-void setOwnProperty(Control& c, int32_t index, PropertyValue value);
-PropertyValue getOwnProperty(const Control& c, int32_t index);
-// From any thread: the stored number an own property holds (false when it is
-// not a stored number), and whether a write would leave it as it is.
-bool readOwnNumber(const Control& c, int32_t index, PropertyValue* value);
-bool ownWriteChangesNothing(const Control& c, int32_t index, PropertyValue value);
-void releaseNativeResources(Control& c);
-
-// --- label.cpp: labels and transparent labels ----------------------------------
-HFONT makeFont(const FontStyle& style, bool* owned);
-void paintLabel(const Control& c, HWND hwnd, HDC dc);
-void setLabelProperty(Control& c, int32_t index, PropertyValue value);
-PropertyValue getLabelProperty(const Control& c, int32_t index);
-
-// --- picture_box.cpp -------------------------------------------------------------
-void paintPictureBox(const Control& c, HWND hwnd, HDC dc);
-
-// --- picture_button.cpp --------------------------------------------------------
-void paintPictureButton(const Control& c, HWND hwnd, HDC dc);
-// The button's own handling of a mouse message; false when it is not one.
-bool handleButtonMouse(Control& c, HWND hwnd, UINT msg, LPARAM lParam);
-void setButtonProperty(Control& c, int32_t index, PropertyValue value);
-PropertyValue getButtonProperty(const Control& c, int32_t index);
-
-// --- progress_bar.cpp ----------------------------------------------------------
-bool createProgressBar(Control& c, HWND parent, HINSTANCE instance);
-void setProgressProperty(Control& c, int32_t index, PropertyValue value);
-// From any thread: the bar's own numbers (false for another property), and
-// whether a write would leave one as it is.
-bool readProgressNumber(const Control& c, int32_t index, PropertyValue* value);
-bool progressWriteChangesNothing(const Control& c, int32_t index, PropertyValue value);
-
 // --- pointer.cpp: common property 7 ----------------------------------------------
-// The layout's pointer: the system's pointing hand, or null for the arrow.
-HCURSOR layoutPointer(const Control& c);
+// The control's pointer: the one made from its bytes, else the layout's (the
+// system's pointing hand); null for the arrow.
+HCURSOR currentPointer(const Control& c);
 // Cursor file bytes (.cur); null restores the layout's pointer.
 void setPointer(Control& c, const ByteSetRecord* data);

@@ -16,32 +16,41 @@
 
 namespace {
 
+// Places and sizes stop at 32627, not at 32767 as the progress bar's numbers
+// do: that is the services' documented limit, which callers rely on.
 constexpr int32_t kPlaceLimit = 32627;
+
+// A named control; the runtime error `missing` when there is none, or, with
+// `live`, when it has no native window.
+Control& namedControl(uint32_t windowId, uint32_t controlId, bool live, const char* missing) {
+    LoadedWindow* w = findWindow(windowId);
+    Control* c = w ? findControl(w, controlId) : nullptr;
+    if (!c || (live && !c->hwnd)) raiseRuntimeError(0, missing);
+    return *c;
+}
 
 // A control named by a property service. A control identifier that the
 // window does not hold counts as a missing window.
 Control& controlForProperty(uint32_t windowId, uint32_t controlId) {
-    LoadedWindow* w = findWindow(windowId);
-    Control* c = w ? findControl(w, controlId) : nullptr;
-    if (!c) raiseRuntimeError(0, "未载入欲访问窗口组件所在的窗口");
-    return *c;
+    return namedControl(windowId, controlId, false, "未载入欲访问窗口组件所在的窗口");
 }
 
 Control& liveControl(uint32_t windowId, uint32_t controlId) {
-    LoadedWindow* w = findWindow(windowId);
-    Control* c = w ? findControl(w, controlId) : nullptr;
-    if (!c || !c->hwnd) raiseRuntimeError(0, "指定窗口或窗口组件不存在或尚未载入");
-    return *c;
+    return namedControl(windowId, controlId, true, "指定窗口或窗口组件不存在或尚未载入");
 }
 
-// The native window's outer rectangle in its parent's client coordinates
-// (screen coordinates for a top-level window).
-RECT liveRect(HWND hwnd) {
+// The native window's outer left, top, width and height (by property
+// number), in its parent's client coordinates (screen coordinates for a
+// top-level window).
+struct Box {
+    int32_t v[4];
+};
+Box liveBox(HWND hwnd) {
     RECT rc;
     GetWindowRect(hwnd, &rc);
     if (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD)
         MapWindowPoints(HWND_DESKTOP, GetParent(hwnd), reinterpret_cast<POINT*>(&rc), 2);
-    return rc;
+    return {{rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top}};
 }
 
 void writeCommon(Control& c, int32_t property, PropertyValue value) {
@@ -51,24 +60,18 @@ void writeCommon(Control& c, int32_t property, PropertyValue value) {
     const UINT keep = SWP_NOZORDER | SWP_NOACTIVATE;
     switch (property) {
     case PropLeft:
-    case PropTop: {
-        int32_t v = clampInt(n, -kPlaceLimit, kPlaceLimit);
-        (property == PropLeft ? c.left : c.top) = v;
-        if (hwnd) {
-            RECT rc = liveRect(hwnd);
-            SetWindowPos(hwnd, nullptr, property == PropLeft ? v : rc.left,
-                         property == PropTop ? v : rc.top, 0, 0, keep | SWP_NOSIZE);
-        }
-        break;
-    }
+    case PropTop:
     case PropWidth:
     case PropHeight: {
-        int32_t v = clampInt(n, 0, kPlaceLimit);
-        (property == PropWidth ? c.width : c.height) = v;
+        // A place moves the window and keeps its size; a size keeps its place.
+        bool place = property < PropWidth;
+        int32_t v = clampInt(n, place ? -kPlaceLimit : 0, kPlaceLimit);
+        c.box[property] = v;
         if (hwnd) {
-            RECT rc = liveRect(hwnd);
-            SetWindowPos(hwnd, nullptr, 0, 0, property == PropWidth ? v : rc.right - rc.left,
-                         property == PropHeight ? v : rc.bottom - rc.top, keep | SWP_NOMOVE);
+            Box b = liveBox(hwnd);
+            b.v[property] = v;
+            SetWindowPos(hwnd, nullptr, b.v[0], b.v[1], b.v[2], b.v[3],
+                         keep | (place ? SWP_NOSIZE : SWP_NOMOVE));
         }
         break;
     }
@@ -78,8 +81,7 @@ void writeCommon(Control& c, int32_t property, PropertyValue value) {
     case PropVisible:
         c.visible = flag;
         // A non-visual control is never shown.
-        if (hwnd && c.kind != ControlKind::ZipControl)
-            ShowWindow(hwnd, !flag ? SW_HIDE : c.kind == ControlKind::Window ? SW_SHOW : SW_SHOWNA);
+        if (hwnd && c.kind->showCommand) ShowWindow(hwnd, flag ? c.kind->showCommand : SW_HIDE);
         break;
     case PropDisabled:
         c.disabled = flag;
@@ -95,19 +97,10 @@ PropertyValue readCommon(const Control& c, int32_t property) {
     HWND hwnd = c.hwnd;
     switch (property) {
     case PropLeft:
-        return intValue(hwnd ? liveRect(hwnd).left : c.left);
     case PropTop:
-        return intValue(hwnd ? liveRect(hwnd).top : c.top);
-    case PropWidth: {
-        if (!hwnd) return intValue(c.width);
-        RECT rc = liveRect(hwnd);
-        return intValue(rc.right - rc.left);
-    }
-    case PropHeight: {
-        if (!hwnd) return intValue(c.height);
-        RECT rc = liveRect(hwnd);
-        return intValue(rc.bottom - rc.top);
-    }
+    case PropWidth:
+    case PropHeight:
+        return intValue(hwnd ? liveBox(hwnd).v[property] : c.box[property]);
     case PropTag:
         return textValue(Text(c.tag).release());
     case PropVisible:
@@ -132,7 +125,9 @@ void writeProperty(uint32_t windowId, uint32_t controlId, int32_t property, int3
                    PropertyValue value) {
     if (property >= 8) {
         const Control& c = controlForProperty(windowId, controlId);
-        if (c.hwnd && ownWriteChangesNothing(c, property - 8, value)) return;
+        if (c.hwnd && c.kind->writeChangesNothing &&
+            c.kind->writeChangesNothing(c, property - 8, value))
+            return;
     }
     auto write = [&] {
         Control& c = controlForProperty(windowId, controlId);
@@ -141,7 +136,7 @@ void writeProperty(uint32_t windowId, uint32_t controlId, int32_t property, int3
             return;
         }
         if (!c.hwnd) raiseRuntimeError(0, "指定窗口尚未载入");
-        setOwnProperty(c, property - 8, value);
+        if (c.kind->write) c.kind->write(c, property - 8, value);
     };
     runOnMainThread(write);
 }
@@ -149,7 +144,8 @@ void writeProperty(uint32_t windowId, uint32_t controlId, int32_t property, int3
 PropertyValue readProperty(uint32_t windowId, uint32_t controlId, int32_t property, int32_t) {
     PropertyValue answer;
     const Control& c = controlForProperty(windowId, controlId);
-    if (property < 8 ? isLiveNumber(property) : c.hwnd && readOwnNumber(c, property - 8, &answer)) {
+    if (property < 8 ? isLiveNumber(property)
+                     : c.hwnd && c.kind->readNumber && c.kind->readNumber(c, property - 8, &answer)) {
         if (property < 8) answer = readCommon(c, property);
         return answer;
     }
@@ -160,7 +156,7 @@ PropertyValue readProperty(uint32_t windowId, uint32_t controlId, int32_t proper
             return;
         }
         if (!c.hwnd) raiseRuntimeError(0, "指定窗口尚未载入");
-        answer = getOwnProperty(c, property - 8);
+        if (c.kind->read) answer = c.kind->read(c, property - 8);
     };
     runOnMainThread(read);
     return answer;
@@ -203,20 +199,8 @@ void* resolveControl(uint32_t windowId, uint32_t controlId) {
     void* object = nullptr;
     auto find = [&] {
         Control& c = liveControl(windowId, controlId);
-        object = c.kind == ControlKind::ZipControl ? static_cast<void*>(c.zip) : &c;
+        object = c.state ? c.state : &c;
     };
     runOnMainThread(find);
     return object;
-}
-
-void controlDestroyed(uint32_t windowId, uint32_t controlId) {
-    LoadedWindow* w = findWindow(windowId);
-    Control* c = w ? findControl(w, controlId) : nullptr;
-    if (!c) return;
-    if (c == &w->self) {
-        unloadWindow(w);
-        return;
-    }
-    releaseNativeResources(*c);
-    c->zip = nullptr;
 }

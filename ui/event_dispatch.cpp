@@ -2,7 +2,7 @@
 // thread that raises it, and raises the mouse events from the message loop.
 // It only reads the window records and the bindings, which never change after
 // loading, so it needs no hand-over to the main thread.
-#include "ui/control_services.h"
+#include "ui/event_dispatch.h"
 
 #include "runtime/fatal.h"
 #include "runtime/runtime.h"
@@ -17,6 +17,8 @@ bool preCheckMessage(const MSG& msg) {
     if (!c) return false;
     int32_t keys = (msg.wParam & MK_CONTROL ? 1 : 0) | (msg.wParam & MK_SHIFT ? 2 : 0) |
                    (GetKeyState(VK_MENU) < 0 ? 4 : 0);
+    // x and y are taken unsigned on purpose: a position left of or above the
+    // control (under capture) arrives as 65535 and below, as handlers expect.
     EventRecord e = {c->windowId, c->id, msg.message == WM_LBUTTONDOWN ? -1 : -2, 3,
                      {LOWORD(msg.lParam), HIWORD(msg.lParam), keys}, 0, 0};
     return handlerSaidNo(fireEvent(&e), e);

@@ -30,8 +30,7 @@ void onReset(j_common_ptr) {}
 
 }  // namespace
 
-bool decodeJpeg(const uint8_t* data, size_t size, DecodedImage* out) {
-    *out = DecodedImage();
+bool decodeJpegInto(const uint8_t* data, size_t size, PixelAllocator allocate, void* context) {
     if (!data || size == 0) return false;
 
     jpeg_decompress_struct info;
@@ -41,11 +40,8 @@ bool decodeJpeg(const uint8_t* data, size_t size, DecodedImage* out) {
     errors.base.emit_message = onMessage;
     errors.base.reset_error_mgr = onReset;
     info.err = &errors.base;
-    uint8_t* volatile pixels = nullptr;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
-        std::free(pixels);
-        *out = DecodedImage();
         return false;
     }
     jpeg_create_decompress(&info);
@@ -55,7 +51,8 @@ bool decodeJpeg(const uint8_t* data, size_t size, DecodedImage* out) {
     jpeg_start_decompress(&info);
 
     const size_t stride = static_cast<size_t>(info.output_width) * 4;
-    pixels = static_cast<uint8_t*>(std::malloc(stride * info.output_height));
+    uint8_t* pixels = allocate(context, static_cast<int>(info.output_width),
+                               static_cast<int>(info.output_height));
     if (!pixels) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -64,12 +61,23 @@ bool decodeJpeg(const uint8_t* data, size_t size, DecodedImage* out) {
         JSAMPROW row = pixels + stride * info.output_scanline;
         jpeg_read_scanlines(&info, &row, 1);
     }
-    out->width = static_cast<int>(info.output_width);
-    out->height = static_cast<int>(info.output_height);
-    out->pixels = pixels;
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return true;
+}
+
+bool decodeJpeg(const uint8_t* data, size_t size, DecodedImage* out) {
+    *out = DecodedImage();
+    auto allocate = [](void* context, int width, int height) {
+        auto* image = static_cast<DecodedImage*>(context);
+        image->pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * height * 4));
+        image->width = width;
+        image->height = height;
+        return image->pixels;
+    };
+    if (decodeJpegInto(data, size, allocate, out)) return true;
+    freeDecodedImage(out);
+    return false;
 }
 
 void freeDecodedImage(DecodedImage* image) {

@@ -14,9 +14,9 @@ constexpr Rgb kWhite = {255, 255, 255};
 constexpr Rgb kYellow = {255, 255, 0};
 constexpr Rgb kBlack = {0, 0, 0};
 // The platform's dialog font; also what controls that draw no text carry.
-constexpr FontStyle kGuiFont = {true, 0, 0, false};
-constexpr FontStyle kTitleFont = {false, 12, 700, false};
-constexpr FontStyle kFolderFont = {false, 12, 400, true};
+constexpr FontStyle kGuiFont = {.defaultGuiFont = true};
+constexpr FontStyle kTitleFont = {.height = 12, .weight = 700};
+constexpr FontStyle kFolderFont = {.height = 12, .weight = 400, .underline = true};
 
 }  // namespace
 
@@ -25,27 +25,37 @@ const char kMainWindowTitle[] = "Zorvane工具12 - 安装程序";
 // Panel 1 is the window's only child; its children follow in stacking
 // order, topmost first. ZIP压缩1 is a non-visual child of the logo box.
 const ControlLayout kMainControls[] = {
-    // id, kind, parent, x, y, w, h, text, visible, border, hand,
-    // foreground, background, face, font, picture, hot, stretch, range
-    {kPanelId, ControlKind::PictureBox, 0, 0, 0, 250, 400, nullptr, true, true, false,
-     kBlack, kPanelBlue, false, kGuiFont, nullptr, nullptr, false, 0},
-    {kStatusLabelId, ControlKind::Label, kPanelId, 79, 344, 160, 24, "", true, false, false,
-     kWhite, kPanelBlue, false, kGuiFont, nullptr, nullptr, false, 0},
-    {kCloseLabelId, ControlKind::TransparentLabel, kPanelId, 230, 14, 12, 12, "×", true, false,
-     true, kWhite, kPanelBlue, false, kGuiFont, nullptr, nullptr, false, 0},
-    {kProgressBarId, ControlKind::ProgressBar, kPanelId, 21, 327, 205, 8, nullptr, false, true,
-     false, kBlack, kBlack, false, kGuiFont, nullptr, nullptr, false, 100},
-    {kStartButtonId, ControlKind::PictureButton, kPanelId, 14, 255, 220, 80, nullptr, true, false,
-     false, kBlack, kBlack, false, kGuiFont, &startPicture, &startHotPicture, false, 0},
-    {kFolderCaptionId, ControlKind::Label, kPanelId, 7, 344, 56, 24, "安装目录：", true, false,
-     false, kWhite, kPanelBlue, false, kGuiFont, nullptr, nullptr, false, 0},
-    {kTitleLabelId, ControlKind::TransparentLabel, kPanelId, 7, 8, 68, 24, "安装程序", true, false,
-     false, kYellow, kPanelBlue, false, kTitleFont, nullptr, nullptr, false, 0},
-    {kLogoBoxId, ControlKind::PictureBox, kPanelId, 12, 36, 211, 211, nullptr, true, false, false,
-     kBlack, kBlack, true, kGuiFont, &logoPicture, nullptr, true, 0},
-    {kInstallLabelId, ControlKind::Label, kPanelId, 7, 367, 232, 25, "D:\\Zorvane工具12", true,
-     false, true, kWhite, kPanelBlue, false, kFolderFont, nullptr, nullptr, false, 0},
-    {kZipControlId, ControlKind::ZipControl, kLogoBoxId, 8, 40, 27, 27, nullptr, false, false,
-     false, kBlack, kBlack, false, kGuiFont, nullptr, nullptr, false, 0},
+    {.id = kPanelId, .kind = ControlKind::PictureBox,
+     .x = 0, .y = 0, .width = 250, .height = 400, .visible = true, .border = true,
+     .foreground = kBlack, .background = kPanelBlue, .font = kGuiFont},
+    {.id = kStatusLabelId, .kind = ControlKind::Label, .parentId = kPanelId,
+     .x = 79, .y = 344, .width = 160, .height = 24, .text = "", .visible = true,
+     .foreground = kWhite, .background = kPanelBlue, .font = kGuiFont},
+    {.id = kCloseLabelId, .kind = ControlKind::TransparentLabel, .parentId = kPanelId,
+     .x = 230, .y = 14, .width = 12, .height = 12, .text = "×", .visible = true,
+     .handCursor = true, .foreground = kWhite, .background = kPanelBlue, .font = kGuiFont},
+    {.id = kProgressBarId, .kind = ControlKind::ProgressBar, .parentId = kPanelId,
+     .x = 21, .y = 327, .width = 205, .height = 8, .border = true,
+     .foreground = kBlack, .background = kBlack, .font = kGuiFont, .rangeMax = 100},
+    {.id = kStartButtonId, .kind = ControlKind::PictureButton, .parentId = kPanelId,
+     .x = 14, .y = 255, .width = 220, .height = 80, .visible = true,
+     .foreground = kBlack, .background = kBlack, .font = kGuiFont,
+     .picture = &startPicture, .hotPicture = &startHotPicture},
+    {.id = kFolderCaptionId, .kind = ControlKind::Label, .parentId = kPanelId,
+     .x = 7, .y = 344, .width = 56, .height = 24, .text = "安装目录：", .visible = true,
+     .foreground = kWhite, .background = kPanelBlue, .font = kGuiFont},
+    {.id = kTitleLabelId, .kind = ControlKind::TransparentLabel, .parentId = kPanelId,
+     .x = 7, .y = 8, .width = 68, .height = 24, .text = "安装程序", .visible = true,
+     .foreground = kYellow, .background = kPanelBlue, .font = kTitleFont},
+    {.id = kLogoBoxId, .kind = ControlKind::PictureBox, .parentId = kPanelId,
+     .x = 12, .y = 36, .width = 211, .height = 211, .visible = true,
+     .foreground = kBlack, .background = kBlack, .faceBackground = true, .font = kGuiFont,
+     .picture = &logoPicture, .stretch = true},
+    {.id = kInstallLabelId, .kind = ControlKind::Label, .parentId = kPanelId,
+     .x = 7, .y = 367, .width = 232, .height = 25, .text = "D:\\Zorvane工具12", .visible = true,
+     .handCursor = true, .foreground = kWhite, .background = kPanelBlue, .font = kFolderFont},
+    {.id = kZipControlId, .kind = ControlKind::ZipControl, .parentId = kLogoBoxId,
+     .x = 8, .y = 40, .width = 27, .height = 27,
+     .foreground = kBlack, .background = kBlack, .font = kGuiFont},
 };
 const size_t kMainControlCount = sizeof kMainControls / sizeof kMainControls[0];

@@ -1,6 +1,11 @@
 #pragma once
-// The runtime's records of loaded windows (window.cpp). Used on the main
-// thread only; internal to ui/.
+// The runtime's records of loaded windows (loaded_window.cpp). Internal to ui/.
+//
+// The main thread makes and changes them (loading, property writes, the end
+// of native windows). Other threads read them while the window lives: the
+// worker's property reads and writes and its Progress events look up their
+// window and control here, and read stored numbers without a hand-over. A
+// window's records stay in place from loading until its native window ends.
 #include <cstddef>
 
 #include "ui/control.h"
@@ -8,10 +13,13 @@
 struct LoadedWindow {
     const WindowLayout* layout = nullptr;
     Control self;
-    Control* controls = nullptr;
+    Control* controls = nullptr;  // one per control of the layout, in its order
     size_t count = 0;
 };
 
+// Takes a free slot for a window of `layout`, with a record for each of its
+// controls, not yet built. Null when every slot is taken.
+LoadedWindow* addWindow(const WindowLayout& layout);
 LoadedWindow* findWindow(uint32_t windowId);
 // The window's own record for its own identifier; null when it has no such control.
 Control* findControl(LoadedWindow* w, uint32_t controlId);
@@ -19,7 +27,3 @@ Control* findControl(LoadedWindow* w, uint32_t controlId);
 Control* controlOfWindow(HWND hwnd);
 // Forgets the window's records.
 void unloadWindow(LoadedWindow* w);
-
-// event_dispatch.cpp: the message loop's look at each message, which raises
-// the mouse events; true when a handler swallowed the message.
-bool preCheckMessage(const MSG& msg);

@@ -1,11 +1,29 @@
 // Picture boxes: the background colour (or the system face colour), with the
 // picture drawn over it at its own size or stretched to the client area.
-#include "ui/control.h"
+#include "ui/control_kinds.h"
+#include "ui/drawn_control.h"
+#include "ui/picture.h"
 
-void paintPictureBox(const Control& c, HWND hwnd, HDC dc) {
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    fillRect(dc, rc, c.layout->faceBackground ? GetSysColor(COLOR_BTNFACE)
-                                              : toColorRef(c.layout->background));
-    drawPicture(dc, c.picture, c.layout->stretch ? &rc : nullptr);
+namespace {
+
+bool createPictureBox(Control& c, HWND parent, HINSTANCE instance) {
+    auto* picture = new Picture;
+    picture->assign(c.layout->picture);
+    c.state = picture;
+    return createDrawnWindow(c, parent, instance);
 }
+
+void paintPictureBox(const Control& c, HWND, HDC dc, const RECT& client) {
+    fillRect(dc, client, c.layout->faceBackground ? GetSysColor(COLOR_BTNFACE)
+                                              : toColorRef(c.layout->background));
+    drawPicture(dc, stateOf<Picture>(c), c.layout->stretch ? &client : nullptr);
+}
+
+}  // namespace
+
+const ControlKindOps kPictureBoxKind = {
+    .create = createPictureBox,
+    .destroy = deleteState<Picture>,
+    .paint = paintPictureBox,
+    .showCommand = SW_SHOWNA,
+};

@@ -2,9 +2,17 @@
 // own size. States: normal; hot while the pointer is over the button; pressed
 // while the left button is held over it (pressed shows the normal picture,
 // having none of its own). A release over the button raises "clicked".
-#include "ui/control.h"
+#include "ui/control_kinds.h"
+#include "ui/drawn_control.h"
+#include "ui/picture.h"
 
 namespace {
+
+struct ButtonState {
+    Picture normal, hotPicture;
+    bool hot = false, pressed = false;
+    bool trackingLeave = false;
+};
 
 bool pointerInside(HWND hwnd, LPARAM lParam) {
     RECT rc;
@@ -13,82 +21,98 @@ bool pointerInside(HWND hwnd, LPARAM lParam) {
     return PtInRect(&rc, pt) != FALSE;
 }
 
-}  // namespace
-
-void paintPictureButton(const Control& c, HWND hwnd, HDC dc) {
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    fillRect(dc, rc, RGB(0, 0, 0));
-    bool showHot = c.hot && !c.pressed && c.hotPicture.bitmap;
-    drawPicture(dc, showHot ? c.hotPicture : c.picture, nullptr);
+bool createPictureButton(Control& c, HWND parent, HINSTANCE instance) {
+    auto* s = new ButtonState;
+    s->normal.assign(c.layout->picture);
+    s->hotPicture.assign(c.layout->hotPicture);
+    c.state = s;
+    return createDrawnWindow(c, parent, instance);
 }
 
+void paintPictureButton(const Control& c, HWND, HDC dc, const RECT& client) {
+    const ButtonState& s = stateOf<ButtonState>(c);
+    fillRect(dc, client, RGB(0, 0, 0));
+    bool showHot = s.hot && !s.pressed && s.hotPicture.bitmap;
+    drawPicture(dc, showHot ? s.hotPicture : s.normal, nullptr);
+}
+
+// Works out the state a mouse message leads to, and repaints when it changed.
 bool handleButtonMouse(Control& c, HWND hwnd, UINT msg, LPARAM lParam) {
+    ButtonState& s = stateOf<ButtonState>(c);
+    bool held = GetCapture() == hwnd;
+    bool hot = s.hot, pressed = s.pressed, clicked = false;
     switch (msg) {
     case WM_MOUSEMOVE: {
-        if (!c.trackingLeave) {
+        if (!s.trackingLeave) {
             TRACKMOUSEEVENT tme = {sizeof tme, TME_LEAVE, hwnd, 0};
-            c.trackingLeave = TrackMouseEvent(&tme) != FALSE;
+            s.trackingLeave = TrackMouseEvent(&tme) != FALSE;
         }
         bool inside = pointerInside(hwnd, lParam);
-        bool held = GetCapture() == hwnd;
-        bool hot = inside && !held;
-        bool pressed = inside && held;
-        if (hot != c.hot || pressed != c.pressed) {
-            c.hot = hot;
-            c.pressed = pressed;
-            repaintNow(hwnd);
-        }
-        return true;
+        hot = inside && !held;
+        pressed = inside && held;
+        break;
     }
     case WM_MOUSELEAVE:
-        c.trackingLeave = false;
-        if (GetCapture() != hwnd && c.hot) {
-            c.hot = false;
-            repaintNow(hwnd);
-        }
-        return true;
+        s.trackingLeave = false;
+        if (!held) hot = false;
+        break;
     case WM_LBUTTONDOWN:
         SetCapture(hwnd);
-        c.pressed = true;
-        c.hot = false;
-        repaintNow(hwnd);
-        return true;
-    case WM_LBUTTONUP: {
-        if (GetCapture() != hwnd) return true;
-        bool inside = pointerInside(hwnd, lParam);
+        pressed = true;
+        hot = false;
+        break;
+    case WM_LBUTTONUP:
+        if (!held) return true;
+        clicked = pointerInside(hwnd, lParam) && IsWindowEnabled(hwnd);
         ReleaseCapture();  // sends WM_CAPTURECHANGED, which clears `pressed`
-        c.hot = false;     // just clicked: normal until the pointer moves again
-        repaintNow(hwnd);
-        if (inside && IsWindowEnabled(hwnd)) {
-            EventRecord clicked = {c.windowId, c.id, 0, 0, {}, 0, 0};
-            fireEvent(&clicked);
-        }
-        return true;
-    }
+        pressed = false;
+        hot = false;  // just clicked: normal until the pointer moves again
+        break;
     case WM_CAPTURECHANGED:
-        if (c.pressed) {
-            c.pressed = false;
-            repaintNow(hwnd);
-        }
-        return true;
+        pressed = false;
+        break;
+    default:
+        return false;
     }
-    return false;
+    if (hot != s.hot || pressed != s.pressed) {
+        s.hot = hot;
+        s.pressed = pressed;
+        repaintNow(hwnd);
+    }
+    if (clicked) {
+        EventRecord record = {c.windowId, c.id, 0, 0, {}, 0, 0};
+        fireEvent(&record);
+    }
+    return true;
 }
 
-void setButtonProperty(Control& c, int32_t index, PropertyValue value) {
+void writeButtonProperty(Control& c, int32_t index, PropertyValue value) {
+    ButtonState& s = stateOf<ButtonState>(c);
     auto* bytes = reinterpret_cast<const ByteSetRecord*>(value.low);
     if (index == PropPictureNormal - 8) {
-        c.picture.assign(bytes);
+        s.normal.assign(bytes);
         repaintNow(c.hwnd);
     } else if (index == PropPictureHot - 8) {
-        c.hotPicture.assign(bytes);
-        if (c.hot) repaintNow(c.hwnd);
+        s.hotPicture.assign(bytes);
+        if (s.hot) repaintNow(c.hwnd);
     }
 }
 
-PropertyValue getButtonProperty(const Control& c, int32_t index) {
+PropertyValue readButtonProperty(const Control& c, int32_t index) {
     if (index != PropPictureNormal - 8 && index != PropPictureHot - 8) return PropertyValue();
-    const Picture& p = index == PropPictureNormal - 8 ? c.picture : c.hotPicture;
+    const ButtonState& s = stateOf<ButtonState>(c);
+    const Picture& p = index == PropPictureNormal - 8 ? s.normal : s.hotPicture;
     return bytesValue(ByteSet(p.bytes.data(), p.bytes.size()).release());
 }
+
+}  // namespace
+
+const ControlKindOps kPictureButtonKind = {
+    .create = createPictureButton,
+    .write = writeButtonProperty,
+    .read = readButtonProperty,
+    .destroy = deleteState<ButtonState>,
+    .paint = paintPictureButton,
+    .mouse = handleButtonMouse,
+    .showCommand = SW_SHOWNA,
+};

@@ -3,20 +3,18 @@
 // bytes of a .cur file.
 #include "ui/control.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "runtime/fatal.h"
 
-HCURSOR layoutPointer(const Control& c) {
+HCURSOR currentPointer(const Control& c) {
+    if (c.madePointer) return c.madePointer.get();
     return c.layout && c.layout->handCursor ? LoadCursorW(nullptr, IDC_HAND) : nullptr;
 }
 
 void setPointer(Control& c, const ByteSetRecord* data) {
     c.pointerData = ByteSet(data ? data->data : nullptr, byteSetLength(data));
-    if (c.ownsPointer) DestroyCursor(c.pointer);
-    c.ownsPointer = false;
-    c.pointer = layoutPointer(c);
+    c.madePointer.reset();
     // A .cur file: a 6-byte header, then 16-byte entries; the first entry
     // gives the hot spot and where its image lies. A cursor resource is the
     // hot spot followed by that image.
@@ -30,18 +28,15 @@ void setPointer(Control& c, const ByteSetRecord* data) {
     if (n < 22 || u16(0) != 0 || u16(2) != 2 || u16(4) == 0) return;
     uint32_t size = u32(14), offset = u32(18);
     if (offset > n || size > n - offset) return;
-    uint8_t* buffer = static_cast<uint8_t*>(allocateOrDie(size + 4));
-    std::memcpy(buffer, d + 10, 4);  // hot spot x, y
-    std::memcpy(buffer + 4, d + offset, size);
-    if (HCURSOR made = CreateIconFromResourceEx(buffer, size + 4, FALSE, 0x00030000, 0, 0, 0)) {
-        c.pointer = made;
-        c.ownsPointer = true;
-    }
-    std::free(buffer);
+    HeapBuffer<uint8_t> buffer(static_cast<uint8_t*>(allocateOrDie(size + 4)));
+    std::memcpy(buffer.get(), d + 10, 4);  // hot spot x, y
+    std::memcpy(buffer.get() + 4, d + offset, size);
+    c.madePointer.reset(CreateIconFromResourceEx(buffer.get(), size + 4, FALSE, 0x00030000, 0, 0, 0));
     if (c.hwnd) {
         POINT pt;
         GetCursorPos(&pt);
+        HCURSOR pointer = currentPointer(c);
         if (WindowFromPoint(pt) == c.hwnd)
-            SetCursor(c.pointer ? c.pointer : LoadCursorW(nullptr, IDC_ARROW));
+            SetCursor(pointer ? pointer : LoadCursorW(nullptr, IDC_ARROW));
     }
 }

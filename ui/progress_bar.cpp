@@ -2,32 +2,35 @@
 // range and position. Values are clamped to 0..32767; the native range runs
 // from the smaller to the larger of minimum and maximum, and the native
 // position is the stored one clamped into it.
-#include "ui/control.h"
+#include "ui/control_kinds.h"
 
 #include <commctrl.h>
+
+#include <atomic>
 
 namespace {
 
 constexpr int32_t kRangeLimit = 32767;
 
-void applyProgressRange(Control& c) {
-    int32_t lo = c.rangeMin < c.rangeMax ? c.rangeMin : c.rangeMax;
-    int32_t hi = c.rangeMin < c.rangeMax ? c.rangeMax : c.rangeMin;
+// The bar's own numbers, by property number from PropProgressMinimum:
+// minimum, maximum, position. Read from any thread, written on the main thread.
+struct ProgressState {
+    std::atomic<int32_t> numbers[3] = {0, 100, 0};
+};
+constexpr int32_t kMin = 0, kMax = 1, kPosition = 2;
+
+void applyProgressRange(const Control& c) {
+    const auto& n = stateOf<ProgressState>(c).numbers;
+    int32_t lo = n[kMin] < n[kMax] ? n[kMin] : n[kMax];
+    int32_t hi = n[kMin] < n[kMax] ? n[kMax] : n[kMin];
     SendMessageW(c.hwnd, PBM_SETRANGE32, lo, hi);
-    SendMessageW(c.hwnd, PBM_SETPOS, clampInt(c.position, lo, hi), 0);
+    SendMessageW(c.hwnd, PBM_SETPOS, clampInt(n[kPosition], lo, hi), 0);
 }
 
-// The bar's own numbers, by property index: minimum, maximum, position.
-std::atomic<int32_t> Control::*progressField(int32_t index) {
-    switch (index) {
-    case PropProgressMinimum - 8:
-        return &Control::rangeMin;
-    case PropProgressMaximum - 8:
-        return &Control::rangeMax;
-    case PropProgressPosition - 8:
-        return &Control::position;
-    }
-    return nullptr;
+// The number an own property index names; null for any other property.
+std::atomic<int32_t>* progressField(const Control& c, int32_t index) {
+    uint32_t i = static_cast<uint32_t>(index - (PropProgressMinimum - 8));
+    return i < 3 ? &stateOf<ProgressState>(c).numbers[i] : nullptr;
 }
 
 // The platform's window procedure of progress bars, which ours hands every
@@ -44,10 +47,11 @@ LRESULT CALLBACK progressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return CallWindowProcW(platformProgressProc, hwnd, msg, wParam, lParam);
 }
 
-}  // namespace
-
 bool createProgressBar(Control& c, HWND parent, HINSTANCE instance) {
     const ControlLayout& l = *c.layout;
+    auto* s = new ProgressState;
+    s->numbers[kMax] = l.rangeMax;
+    c.state = s;
     c.hwnd = CreateWindowExW(l.border ? WS_EX_STATICEDGE : 0, PROGRESS_CLASSW, L"",
                              WS_CHILD | WS_CLIPSIBLINGS | PBS_SMOOTH, l.x, l.y, l.width, l.height,
                              parent, nullptr, instance, nullptr);
@@ -55,25 +59,35 @@ bool createProgressBar(Control& c, HWND parent, HINSTANCE instance) {
     SetWindowLongPtrW(c.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&c));
     platformProgressProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(c.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(progressProc)));
-    c.rangeMax = l.rangeMax;
     applyProgressRange(c);
     return true;
 }
 
-void setProgressProperty(Control& c, int32_t index, PropertyValue value) {
-    if (auto field = progressField(index)) {
-        c.*field = clampInt(static_cast<int32_t>(value.low), 0, kRangeLimit);
+void writeProgressProperty(Control& c, int32_t index, PropertyValue value) {
+    if (auto field = progressField(c, index)) {
+        *field = clampInt(static_cast<int32_t>(value.low), 0, kRangeLimit);
         applyProgressRange(c);
     }
 }
 
 bool readProgressNumber(const Control& c, int32_t index, PropertyValue* value) {
-    auto field = progressField(index);
-    if (field) *value = intValue(c.*field);
+    auto field = progressField(c, index);
+    if (field) *value = intValue(*field);
     return field != nullptr;
 }
 
 bool progressWriteChangesNothing(const Control& c, int32_t index, PropertyValue value) {
-    auto field = progressField(index);
-    return field && c.*field == clampInt(static_cast<int32_t>(value.low), 0, kRangeLimit);
+    auto field = progressField(c, index);
+    return field && *field == clampInt(static_cast<int32_t>(value.low), 0, kRangeLimit);
 }
+
+}  // namespace
+
+const ControlKindOps kProgressBarKind = {
+    .create = createProgressBar,
+    .write = writeProgressProperty,
+    .readNumber = readProgressNumber,
+    .writeChangesNothing = progressWriteChangesNothing,
+    .destroy = deleteState<ProgressState>,
+    .showCommand = SW_SHOWNA,
+};

@@ -1,5 +1,4 @@
-// The loaded windows: their records, the window loader and the main window's
-// own native window.
+// The window loader and the main window's own native window.
 #include "ui/window.h"
 
 #include <windows.h>
@@ -7,14 +6,14 @@
 
 #include "runtime/runtime.h"
 #include "runtime/wide.h"
+#include "runtime/window_class.h"
+#include "ui/control_kinds.h"
+#include "ui/event_dispatch.h"
 #include "ui/loaded_window.h"
 
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"ZvWindow";
-
-constexpr size_t kMaxWindows = 4;
-LoadedWindow* loadedWindows[kMaxWindows];
 
 LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
@@ -40,6 +39,8 @@ HWND createMainWindow(const WindowLayout& layout, Control& self, HINSTANCE insta
                                 WS_POPUP | WS_CLIPCHILDREN, left, top, layout.width, layout.height,
                                 nullptr, nullptr, instance, &self);
     if (!hwnd) return nullptr;
+    // The class's background brush: it serves the class until the process
+    // ends, so it is never deleted.
     HBRUSH brush = CreateSolidBrush(toColorRef(layout.background));
     SetClassLongPtrW(hwnd, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush));
     SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
@@ -54,27 +55,28 @@ bool buildWindow(LoadedWindow& w) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     w.self.windowId = layout.windowId;
     w.self.id = layout.controlId;
-    w.self.width = layout.width;
-    w.self.height = layout.height;
+    w.self.kind = &kWindowKind;
+    w.self.box[PropWidth] = layout.width;
+    w.self.box[PropHeight] = layout.height;
     w.self.hwnd = createMainWindow(layout, w.self, instance);
     if (!w.self.hwnd) return false;
     RECT rc;
     GetWindowRect(w.self.hwnd, &rc);
-    w.self.left = rc.left;
-    w.self.top = rc.top;
+    w.self.box[PropLeft] = rc.left;
+    w.self.box[PropTop] = rc.top;
 
     for (size_t i = 0; i < w.count; ++i) {
         Control& c = w.controls[i];
         const ControlLayout& l = layout.controls[i];
         c.windowId = layout.windowId;
         c.id = l.id;
-        c.kind = l.kind;
+        c.kind = &controlKind(l.kind);
         c.layout = &l;
-        c.left = l.x, c.top = l.y, c.width = l.width, c.height = l.height;
+        c.box[PropLeft] = l.x, c.box[PropTop] = l.y;
+        c.box[PropWidth] = l.width, c.box[PropHeight] = l.height;
         c.visible = l.visible;
         Control* parent = l.parentId ? findControl(&w, l.parentId) : &w.self;
-        if (!parent || !parent->hwnd || !createNativeControl(c, parent->hwnd, instance))
-            return false;
+        if (!parent || !parent->hwnd || !c.kind->create(c, parent->hwnd, instance)) return false;
     }
     // Stack each parent's children in listed order, topmost first.
     for (size_t i = 0; i < w.count; ++i) {
@@ -88,56 +90,23 @@ bool buildWindow(LoadedWindow& w) {
         SetWindowPos(w.controls[i].hwnd, after, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
-    for (size_t i = 0; i < w.count; ++i)
-        if (w.controls[i].visible && w.controls[i].kind != ControlKind::ZipControl)
-            ShowWindow(w.controls[i].hwnd, SW_SHOWNA);
+    for (size_t i = 0; i < w.count; ++i) {
+        const Control& c = w.controls[i];
+        if (c.visible && c.kind->showCommand) ShowWindow(c.hwnd, c.kind->showCommand);
+    }
     return true;
 }
 
 }  // namespace
 
-LoadedWindow* findWindow(uint32_t windowId) {
-    for (LoadedWindow* w : loadedWindows)
-        if (w && w->layout->windowId == windowId) return w;
-    return nullptr;
-}
-
-Control* findControl(LoadedWindow* w, uint32_t controlId) {
-    if (controlId == w->layout->controlId) return &w->self;
-    for (size_t i = 0; i < w->count; ++i)
-        if (w->controls[i].id == controlId) return &w->controls[i];
-    return nullptr;
-}
-
-Control* controlOfWindow(HWND hwnd) {
-    for (LoadedWindow* w : loadedWindows) {
-        if (!w) continue;
-        for (size_t i = 0; i < w->count; ++i)
-            if (w->controls[i].hwnd == hwnd) return &w->controls[i];
-    }
-    return nullptr;
-}
-
-void unloadWindow(LoadedWindow* w) {
-    for (LoadedWindow*& slot : loadedWindows)
-        if (slot == w) slot = nullptr;
-    delete[] w->controls;
-    delete w;
-}
+// The window itself as a control: made by the loader, no own properties.
+const ControlKindOps kWindowKind = {.showCommand = SW_SHOW};
 
 bool loadWindow(const WindowLayout& layout) {
-    LoadedWindow** slot = nullptr;
-    for (LoadedWindow*& s : loadedWindows)
-        if (!s) slot = &s;
-    if (!slot) return false;
+    LoadedWindow* w = addWindow(layout);
+    if (!w) return false;
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&icc);
-
-    auto* w = new LoadedWindow;
-    w->layout = &layout;
-    w->count = layout.controlCount;
-    w->controls = new Control[layout.controlCount ? layout.controlCount : 1];
-    *slot = w;
 
     suppressEvents();  // events raised while the controls are built are lost
     bool built = buildWindow(*w);

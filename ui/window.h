@@ -15,30 +15,30 @@ struct Rgb {
 };
 
 struct FontStyle {
-    bool defaultGuiFont;  // the platform's dialog font; the rest is then unused
-    int16_t height;       // character height in pixels
-    int16_t weight;
-    bool underline;
+    bool defaultGuiFont = false;  // the platform's dialog font; the rest is then unused
+    int16_t height = 0;   // character height in pixels
+    int16_t weight = 0;
+    bool underline = false;
 };
 
 // One control of a layout. Places are relative to the parent's client area.
 struct ControlLayout {
-    uint32_t id;
-    ControlKind kind;
-    uint32_t parentId;  // 0: a child of the window itself
-    int16_t x, y, width, height;
-    const char* text;
-    bool visible;
-    bool border;        // picture box: one-pixel single line; progress bar: thin sunken edge
-    bool handCursor;
-    Rgb foreground;
-    Rgb background;
-    bool faceBackground;  // the system face colour instead of `background`
-    FontStyle font;
-    const ByteSetRecord* picture;     // picture box, picture button (normal)
-    const ByteSetRecord* hotPicture;  // picture button
-    bool stretch;                     // picture box: stretch the picture to the client area
-    int16_t rangeMax;                 // progress bar
+    uint32_t id = 0;
+    ControlKind kind = ControlKind::Window;
+    uint32_t parentId = 0;  // 0: a child of the window itself
+    int16_t x = 0, y = 0, width = 0, height = 0;
+    const char* text = nullptr;
+    bool visible = false;
+    bool border = false;    // picture box: one-pixel single line; progress bar: thin sunken edge
+    bool handCursor = false;
+    Rgb foreground = {};
+    Rgb background = {};
+    bool faceBackground = false;  // the system face colour instead of `background`
+    FontStyle font = {};
+    const ByteSetRecord* picture = nullptr;     // picture box, picture button (normal)
+    const ByteSetRecord* hotPicture = nullptr;  // picture button
+    bool stretch = false;                       // picture box: stretch the picture to the client area
+    int16_t rangeMax = 0;                       // progress bar
 };
 
 // Which handler an event of a control goes to.

@@ -11,6 +11,7 @@
 //                         HANDLE (unknown control), EVENT (unknown window),
 //                         EVENTCONTROL (unknown control), GONE (a caption
 //                         written after the label's window was destroyed)
+//   no-hidden-window      the runtime's hidden window cannot be created
 #include <windows.h>
 #include <shellapi.h>
 
@@ -66,6 +67,20 @@ const EventBinding kBindings[] = {{kLabelId, -1, labelPressed}};
 const WindowLayout kLayout = {kWindowId, kWindowControlId, "probe", 120, 40, {0, 0, 0},
                               kControls, 1, kBindings, 1};
 
+// Takes the runtime's hidden-window class name first, with a procedure that
+// refuses every window, so that initRuntime cannot create its window.
+LRESULT CALLBACK refuseWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return msg == WM_NCCREATE ? FALSE : DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+void takeHiddenWindowClass() {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = refuseWindow;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ZvRuntimeHidden";
+    RegisterClassW(&wc);
+}
+
 DWORD WINAPI exitFromWorker(void*) {
     exitInstaller(exitCode);
 }
@@ -79,6 +94,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const wchar_t* scenario = argv[1];
     const wchar_t* param = argc > 3 ? argv[2] : L"";
     lstrcpynW(markerPath, argv[argc - 1], MAX_PATH);
+    if (!lstrcmpW(scenario, L"no-hidden-window")) {
+        registerCleanUp(cleanUpMarking);
+        takeHiddenWindowClass();
+        initRuntime();
+        mark("initRuntime returned");
+        return 5;
+    }
     initRuntime();
 
     if (!lstrcmpW(scenario, L"exit-on-worker")) {

@@ -83,6 +83,8 @@ const ErrorCase kErrorCases[] = {
     {"EventFromMissingControl", L"fatal EVENTCONTROL",
      L"运行时出错!\r\n\r\n错误信息：未找到引发事件的窗口组件\r\n"},
     {"CaptionOfDestroyedLabel", L"fatal GONE", L"运行时出错!\r\n\r\n错误信息：指定窗口尚未载入\r\n"},
+    {"HiddenWindowNotCreated", L"no-hidden-window",
+     L"运行时出错!\r\n\r\n错误信息：无法创建主线程的消息窗口\r\n"},
 };
 
 class RuntimeError : public testing::TestWithParam<ErrorCase> {};

@@ -1,0 +1,8 @@
+#pragma once
+// Registering a window class of ours, the one way every window of the
+// program gets its class. Win32 code only.
+#include <windows.h>
+
+// Registers the class (arrow cursor, the given icon, no background brush);
+// true also when it is registered already.
+bool registerWindowClass(HINSTANCE instance, WNDPROC procedure, const wchar_t* name, HICON icon);

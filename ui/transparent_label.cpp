@@ -1,0 +1,30 @@
+// Transparent labels: a label's caption with no background of its own; the
+// parent shows through.
+#include "ui/control_kinds.h"
+#include "ui/label.h"
+
+namespace {
+
+// Let the parent paint its client area into our DC, shifted so that our
+// corner lines up, then draw the caption over it.
+void paintTransparentLabel(const Control& c, HWND hwnd, HDC dc, const RECT& client) {
+    HWND parent = GetParent(hwnd);
+    POINT origin = {0, 0};
+    MapWindowPoints(hwnd, parent, &origin, 1);
+    POINT old;
+    OffsetViewportOrgEx(dc, -origin.x, -origin.y, &old);
+    SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    SetViewportOrgEx(dc, old.x, old.y, nullptr);
+    drawCaption(dc, c, client);
+}
+
+}  // namespace
+
+const ControlKindOps kTransparentLabelKind = {
+    .create = createLabel,
+    .write = writeLabelProperty,
+    .read = readLabelProperty,
+    .destroy = deleteState<LabelState>,
+    .paint = paintTransparentLabel,
+    .showCommand = SW_SHOWNA,
+};
