@@ -7,7 +7,6 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
-#include <cstdlib>
 #include <cwchar>
 
 #include "app/install_rules.h"
@@ -17,6 +16,7 @@
 #include "app/worker.h"
 #include "data/embedded.h"
 #include "runtime/fatal.h"
+#include "runtime/owners.h"
 #include "runtime/runtime.h"
 #include "runtime/wide.h"
 #include "ui/control_services.h"
@@ -25,6 +25,8 @@
 namespace {
 
 constexpr uint32_t kYesNoInformation = MB_YESNO | MB_ICONINFORMATION;  // 68
+// 5 is Yes in the message-box service's own numbering (IDOK counted as 0),
+// not IDYES (6): the service answers button - IDOK.
 constexpr int32_t kAnswerYes = 5;
 
 // The shell-link class and the two interfaces used, defined here rather than
@@ -36,20 +38,15 @@ constexpr IID kPersistFile = {0x0000010B, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 // Saves a shortcut to `target` at `path` (".lnk" appended by the rule of
 // shortcutFileName). Answers true when it was saved.
 bool createShortcut(const char* path, const char* target) {
-    IShellLinkW* link = nullptr;
+    ComPtr<IShellLinkW> link;
     if (FAILED(CoCreateInstance(kShellLinkClass, nullptr, CLSCTX_INPROC_SERVER, kShellLinkW,
-                                reinterpret_cast<void**>(&link))))
+                                link.out())))
         return false;
-    bool saved = false;
     link->SetPath(WideText(target));
     link->SetShowCmd(SW_SHOW);
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(link->QueryInterface(kPersistFile, reinterpret_cast<void**>(&file)))) {
-        saved = SUCCEEDED(file->Save(WideText(shortcutFileName(path).get()), TRUE));
-        file->Release();
-    }
-    link->Release();
-    return saved;
+    ComPtr<IPersistFile> file;
+    if (FAILED(link->QueryInterface(kPersistFile, file.out()))) return false;
+    return SUCCEEDED(file->Save(WideText(shortcutFileName(path).get()), TRUE));
 }
 
 // Starts the program in a normal window with the installer's current folder
@@ -60,20 +57,18 @@ void runProgram(const char* program) {
     WideText application(program);
     WideText quoted(concat({"\"", program, "\""}).get());
     size_t n = wcslen(quoted) + 1;
-    wchar_t* commandLine = static_cast<wchar_t*>(allocateOrDie(n * sizeof(wchar_t)));
-    wcscpy(commandLine, quoted);
+    HeapBuffer<wchar_t> commandLine(static_cast<wchar_t*>(allocateOrDie(n * sizeof(wchar_t))));
+    wcscpy(commandLine.get(), quoted);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION process = {};
-    if (CreateProcessW(application, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &startup, &process)) {
-        WaitForInputIdle(process.hProcess, 1000);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    std::free(commandLine);
+    if (!CreateProcessW(application, commandLine.get(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process))
+        return;
+    OwnedHandle thread(process.hThread), started(process.hProcess);
+    WaitForInputIdle(started.get(), 1000);
 }
 
 Text programPath() { return concat({installFolder().get(), "\\", productName.get(), ".exe"}); }
@@ -81,6 +76,8 @@ Text programPath() { return concat({installFolder().get(), "\\", productName.get
 }  // namespace
 
 void onExtractProgress(int32_t percent) {
+    // Two writes on purpose: the position is the percentage first, then the
+    // percentage's share of the maximum (truncated: 205 gives 204 at 100).
     writeInt(kMainWindowId, kProgressBarId, PropProgressPosition, percent);
     int32_t maximum = readInt(kMainWindowId, kProgressBarId, PropProgressMaximum);
     writeInt(kMainWindowId, kProgressBarId, PropProgressPosition,

@@ -78,6 +78,7 @@ DiskFigures megabytesFromBytes(int64_t availableToCaller, int64_t totalBytes, in
     return f;
 }
 
+// Only D:'s total free space counts, not the caller's quota: intended.
 const char* chooseDriveRoot(int64_t freeMB) { return freeMB < 1000 ? "C:\\" : "D:\\"; }
 
 Text trimBlanks(const char* s) {
@@ -109,6 +110,7 @@ Text folderBrowserAnswer(const char* displayName, bool nameHeld, bool itemChosen
         Text answer(path);
         return answer.size() == 3 ? leftBytes(answer.get(), 2) : answer;  // "E:\" -> "E:"
     }
+    // No item but a name: the name is answered as a "\\\\name" path on purpose.
     return name.empty() || !nameHeld ? Text() : concat({"\\\\", name.get()});
 }
 
