@@ -35,25 +35,28 @@ constexpr CLSID kShellLinkClass = {0x00021401, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x
 constexpr IID kShellLinkW = {0x000214F9, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 constexpr IID kPersistFile = {0x0000010B, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
-// Saves a shortcut to `target` at `path` (".lnk" appended by the rule of
-// shortcutFileName). Answers true when it was saved.
-bool createShortcut(const char* path, const char* target) {
+// Saves a shortcut to `target`, started in `folder`, at `path` (".lnk"
+// appended by the rule of shortcutFileName). Answers true when it was saved.
+bool createShortcut(const char* path, const char* target, const char* folder) {
     ComPtr<IShellLinkW> link;
     if (FAILED(CoCreateInstance(kShellLinkClass, nullptr, CLSCTX_INPROC_SERVER, kShellLinkW,
                                 link.out())))
         return false;
     link->SetPath(WideText(target));
+    link->SetWorkingDirectory(WideText(folder));
     link->SetShowCmd(SW_SHOW);
     ComPtr<IPersistFile> file;
     if (FAILED(link->QueryInterface(kPersistFile, file.out()))) return false;
     return SUCCEEDED(file->Save(WideText(shortcutFileName(path).get()), TRUE));
 }
 
-// Starts the program in a normal window with the installer's current folder
-// and waits at most a second for it to become idle. The path is passed as
+// Starts the program in a normal window, in `folder`, and waits at most a
+// second for it to become idle. Never in the installer's own current folder:
+// that is where the installer was downloaded, and a DLL the product asks for
+// without a path would be looked for there. The path is passed as
 // the application name and quoted on the command line, so that a folder
 // with spaces can never start another program.
-void runProgram(const char* program) {
+void runProgram(const char* program, const char* folder) {
     WideText application(program);
     WideText quoted(concat({"\"", program, "\""}).get());
     size_t n = wcslen(quoted) + 1;
@@ -65,7 +68,7 @@ void runProgram(const char* program) {
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION process = {};
     if (!CreateProcessW(application, commandLine.get(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process))
+                        WideText(folder), &startup, &process))
         return;
     OwnedHandle thread(process.hThread), started(process.hProcess);
     WaitForInputIdle(started.get(), 1000);
@@ -87,11 +90,11 @@ void onExtractProgress(int32_t percent) {
     writeBytes(kMainWindowId, kStartButtonId, PropPictureNormal, &finishPicture);
     writeBytes(kMainWindowId, kStartButtonId, PropPictureHot, &finishPicture);
     Text shortcut = concat({specialFolder(kDesktopFolder).get(), productName.get()});
-    bool saved = createShortcut(shortcut.get(), programPath().get());
+    bool saved = createShortcut(shortcut.get(), programPath().get(), installFolder().get());
     writeText(kMainWindowId, kStatusLabelId, PropCaption,
               saved ? kStatusShortcutMade : kStatusShortcutFailed);
     if (showMessageBox(kCompletionText, kYesNoInformation, kCompletionTitle) == kAnswerYes)
-        runProgram(programPath().get());
+        runProgram(programPath().get(), installFolder().get());
     writeInt(kMainWindowId, kProgressBarId, PropVisible, 0);
     deleteArchiveWritten();
     exitInstaller(0);

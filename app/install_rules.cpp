@@ -131,3 +131,12 @@ Text archiveCandidate(const char* folderPrefix, int attempt) {
     name.append(".zip");
     return concat({folderPrefix, name.c_str()});
 }
+
+Text folderAtDriveRoot(const char* path) {
+    const char* s = path ? path : "";
+    bool letter = (s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z');
+    if (!letter || s[1] != ':' || s[2] != '\\' || s[3] == '\0' || s[3] == '\\') return Text();
+    const char* end = s + 3;
+    while (*end && *end != '\\') end += gbkCharLength(end);
+    return Text(s, static_cast<size_t>(end - s));
+}
