@@ -7,7 +7,6 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
-#include <cstdlib>
 #include <cwchar>
 
 #include "app/install_rules.h"
@@ -17,6 +16,7 @@
 #include "app/worker.h"
 #include "data/embedded.h"
 #include "runtime/fatal.h"
+#include "runtime/owners.h"
 #include "runtime/runtime.h"
 #include "runtime/wide.h"
 #include "ui/control_services.h"
@@ -25,6 +25,8 @@
 namespace {
 
 constexpr uint32_t kYesNoInformation = MB_YESNO | MB_ICONINFORMATION;  // 68
+// 5 is Yes in the message-box service's own numbering (IDOK counted as 0),
+// not IDYES (6): the service answers button - IDOK.
 constexpr int32_t kAnswerYes = 5;
 
 // The shell-link class and the two interfaces used, defined here rather than
@@ -33,47 +35,43 @@ constexpr CLSID kShellLinkClass = {0x00021401, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x
 constexpr IID kShellLinkW = {0x000214F9, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 constexpr IID kPersistFile = {0x0000010B, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
-// Saves a shortcut to `target` at `path` (".lnk" appended by the rule of
-// shortcutFileName). Answers true when it was saved.
-bool createShortcut(const char* path, const char* target) {
-    IShellLinkW* link = nullptr;
+// Saves a shortcut to `target`, started in `folder`, at `path` (".lnk"
+// appended by the rule of shortcutFileName). Answers true when it was saved.
+bool createShortcut(const char* path, const char* target, const char* folder) {
+    ComPtr<IShellLinkW> link;
     if (FAILED(CoCreateInstance(kShellLinkClass, nullptr, CLSCTX_INPROC_SERVER, kShellLinkW,
-                                reinterpret_cast<void**>(&link))))
+                                link.out())))
         return false;
-    bool saved = false;
     link->SetPath(WideText(target));
+    link->SetWorkingDirectory(WideText(folder));
     link->SetShowCmd(SW_SHOW);
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(link->QueryInterface(kPersistFile, reinterpret_cast<void**>(&file)))) {
-        saved = SUCCEEDED(file->Save(WideText(shortcutFileName(path).get()), TRUE));
-        file->Release();
-    }
-    link->Release();
-    return saved;
+    ComPtr<IPersistFile> file;
+    if (FAILED(link->QueryInterface(kPersistFile, file.out()))) return false;
+    return SUCCEEDED(file->Save(WideText(shortcutFileName(path).get()), TRUE));
 }
 
-// Starts the program in a normal window with the installer's current folder
-// and waits at most a second for it to become idle. The path is passed as
+// Starts the program in a normal window, in `folder`, and waits at most a
+// second for it to become idle. Never in the installer's own current folder:
+// that is where the installer was downloaded, and a DLL the product asks for
+// without a path would be looked for there. The path is passed as
 // the application name and quoted on the command line, so that a folder
 // with spaces can never start another program.
-void runProgram(const char* program) {
+void runProgram(const char* program, const char* folder) {
     WideText application(program);
     WideText quoted(concat({"\"", program, "\""}).get());
     size_t n = wcslen(quoted) + 1;
-    wchar_t* commandLine = static_cast<wchar_t*>(allocateOrDie(n * sizeof(wchar_t)));
-    wcscpy(commandLine, quoted);
+    HeapBuffer<wchar_t> commandLine(static_cast<wchar_t*>(allocateOrDie(n * sizeof(wchar_t))));
+    wcscpy(commandLine.get(), quoted);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION process = {};
-    if (CreateProcessW(application, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &startup, &process)) {
-        WaitForInputIdle(process.hProcess, 1000);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    std::free(commandLine);
+    if (!CreateProcessW(application, commandLine.get(), nullptr, nullptr, FALSE, 0, nullptr,
+                        WideText(folder), &startup, &process))
+        return;
+    OwnedHandle thread(process.hThread), started(process.hProcess);
+    WaitForInputIdle(started.get(), 1000);
 }
 
 Text programPath() { return concat({installFolder().get(), "\\", productName.get(), ".exe"}); }
@@ -81,6 +79,8 @@ Text programPath() { return concat({installFolder().get(), "\\", productName.get
 }  // namespace
 
 void onExtractProgress(int32_t percent) {
+    // Two writes on purpose: the position is the percentage first, then the
+    // percentage's share of the maximum (truncated: 205 gives 204 at 100).
     writeInt(kMainWindowId, kProgressBarId, PropProgressPosition, percent);
     int32_t maximum = readInt(kMainWindowId, kProgressBarId, PropProgressMaximum);
     writeInt(kMainWindowId, kProgressBarId, PropProgressPosition,
@@ -90,11 +90,11 @@ void onExtractProgress(int32_t percent) {
     writeBytes(kMainWindowId, kStartButtonId, PropPictureNormal, &finishPicture);
     writeBytes(kMainWindowId, kStartButtonId, PropPictureHot, &finishPicture);
     Text shortcut = concat({specialFolder(kDesktopFolder).get(), productName.get()});
-    bool saved = createShortcut(shortcut.get(), programPath().get());
+    bool saved = createShortcut(shortcut.get(), programPath().get(), installFolder().get());
     writeText(kMainWindowId, kStatusLabelId, PropCaption,
               saved ? kStatusShortcutMade : kStatusShortcutFailed);
     if (showMessageBox(kCompletionText, kYesNoInformation, kCompletionTitle) == kAnswerYes)
-        runProgram(programPath().get());
+        runProgram(programPath().get(), installFolder().get());
     writeInt(kMainWindowId, kProgressBarId, PropVisible, 0);
     deleteArchiveWritten();
     exitInstaller(0);

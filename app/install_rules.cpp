@@ -78,6 +78,7 @@ DiskFigures megabytesFromBytes(int64_t availableToCaller, int64_t totalBytes, in
     return f;
 }
 
+// Only D:'s total free space counts, not the caller's quota: intended.
 const char* chooseDriveRoot(int64_t freeMB) { return freeMB < 1000 ? "C:\\" : "D:\\"; }
 
 Text trimBlanks(const char* s) {
@@ -109,6 +110,7 @@ Text folderBrowserAnswer(const char* displayName, bool nameHeld, bool itemChosen
         Text answer(path);
         return answer.size() == 3 ? leftBytes(answer.get(), 2) : answer;  // "E:\" -> "E:"
     }
+    // No item but a name: the name is answered as a "\\\\name" path on purpose.
     return name.empty() || !nameHeld ? Text() : concat({"\\\\", name.get()});
 }
 
@@ -128,4 +130,13 @@ Text archiveCandidate(const char* folderPrefix, int attempt) {
     if (attempt != 0) name.append("-").appendDecimal(attempt);
     name.append(".zip");
     return concat({folderPrefix, name.c_str()});
+}
+
+Text folderAtDriveRoot(const char* path) {
+    const char* s = path ? path : "";
+    bool letter = (s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z');
+    if (!letter || s[1] != ':' || s[2] != '\\' || s[3] == '\0' || s[3] == '\\') return Text();
+    const char* end = s + 3;
+    while (*end && *end != '\\') end += gbkCharLength(end);
+    return Text(s, static_cast<size_t>(end - s));
 }

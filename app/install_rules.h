@@ -48,3 +48,9 @@ Text shortcutFileName(const char* path);
 // then "tool-1.zip", "tool-2.zip", ... so that a file the installer did not
 // write is never replaced. `attempt` counts from 0.
 Text archiveCandidate(const char* folderPrefix, int attempt);
+
+// The folder of `path` that lies directly in a drive root: "C:\\Zorvane软件"
+// for "C:\\Zorvane软件\\Zorvane工具11", the path itself for "E:\\Zorvane工具11".
+// Empty when the path does not begin with a drive root ("X:\\") followed by
+// a name.
+Text folderAtDriveRoot(const char* path);

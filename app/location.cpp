@@ -8,6 +8,7 @@
 #include "app/install_rules.h"
 #include "app/product.h"
 #include "app/texts.h"
+#include "runtime/owners.h"
 #include "runtime/wide.h"
 #include "ui/control_services.h"
 #include "ui/layout.h"
@@ -27,6 +28,8 @@ void onWindowCreated() {
 Text installFolder() { return readText(kMainWindowId, kInstallLabelId, PropCaption); }
 
 bool queryDiskSpace(const char* drive, int64_t* usedMB, int64_t* freeMB, int64_t* totalMB) {
+    // The counts start from the caller's zeros, so that a failed query leaves
+    // them at 0 and the drive choice falls to C:.
     ULARGE_INTEGER available, total, totalFree;
     available.QuadPart = static_cast<uint64_t>(*usedMB);
     total.QuadPart = static_cast<uint64_t>(*totalMB);
@@ -51,33 +54,32 @@ void fillWithSpaces(wchar_t (&buffer)[MAX_PATH + 1]) {
 
 Text browseForFolder(void* owner, const char* title) {
     HWND ownerWindow = static_cast<HWND>(owner);
-    PIDLIST_ABSOLUTE desktop = nullptr;
-    SHGetFolderLocation(ownerWindow, CSIDL_DESKTOP, nullptr, 0, &desktop);
+    CoTaskMemory<ITEMIDLIST> desktop;  // null when the lookup failed; its result is not needed
+    SHGetFolderLocation(ownerWindow, CSIDL_DESKTOP, nullptr, 0, desktop.out());
 
     WideText titleText(textEmpty(title) ? kChooseFolderDefault : title);
+    // Filled with spaces: after Cancel the name trims to nothing, which the
+    // answer's rule takes for "no choice".
     wchar_t displayName[MAX_PATH + 1];
     fillWithSpaces(displayName);
     BROWSEINFOW request = {};
     request.hwndOwner = ownerWindow;
-    request.pidlRoot = desktop;
+    request.pidlRoot = desktop.get();
     request.pszDisplayName = displayName;
     request.lpszTitle = titleText;
     request.ulFlags = 0x77;  // file-system folders, no domain, status, edit box, validate, new style
-    PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&request);
+    CoTaskMemory<ITEMIDLIST> item(SHBrowseForFolderW(&request));
 
     Text path;
     if (item) {
         wchar_t buffer[MAX_PATH + 1];
         fillWithSpaces(buffer);
-        if (SHGetPathFromIDListW(item, buffer)) path = gbkPath(buffer);
+        if (SHGetPathFromIDListW(item.get(), buffer)) path = gbkPath(buffer);
     }
     Text name;
     bool nameHeld = gbkFromWide(displayName, static_cast<int>(wcslen(displayName)), &name);
-    Text answer = folderBrowserAnswer(name.get(), nameHeld, item != nullptr,
-                                      path.empty() ? nullptr : path.c_str());
-    CoTaskMemFree(item);
-    CoTaskMemFree(desktop);
-    return answer;
+    return folderBrowserAnswer(name.get(), nameHeld, item.held(),
+                               path.empty() ? nullptr : path.c_str());
 }
 
 void onInstallLabelPressed(int32_t, int32_t, int32_t) {

@@ -21,6 +21,8 @@ Text selectBrandAndProduct() {
     productNumber = productNumberRecord;
     const BrandRow* row = findBrandRow(brandNumberRecord);
     Text companyFolder(row ? row->companyFolder : nullptr);
+    // A copy of the row's list, kept until the clean-up routine although the
+    // split copies each name: the global state holds its own list on purpose.
     productListText = Text(row ? row->productList : nullptr);
     productNames = splitText(productListText.get(), "|");
     productName = Text(lookUpProductName());

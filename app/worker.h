@@ -11,7 +11,9 @@ void onStartClicked();
 void deleteArchiveWritten();
 
 // Special folders: 3 the desktop, 11 the temporary folder; each ends in a
-// backslash, or is empty when Windows cannot say.
+// backslash, or is empty when Windows cannot say. The worker still joins
+// "\\" before the archive's name: Windows reads the doubled backslash as one,
+// and an empty folder then gives the root of the current drive.
 constexpr int kDesktopFolder = 3;
 constexpr int kTemporaryFolder = 11;
 Text specialFolder(int which);

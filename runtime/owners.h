@@ -99,6 +99,14 @@ struct CoTaskTraits {  // memory the shell hands over (item lists)
     static void free(T* p) { CoTaskMemFree(p); }
 };
 
+template <typename T>
+struct LocalTraits {  // LocalAlloc's blocks (security descriptors, SID texts)
+    using Type = T*;
+    static T* none() { return nullptr; }
+    static bool held(T* p) { return p != nullptr; }
+    static void free(T* p) { LocalFree(p); }
+};
+
 using OwnedHandle = Owner<HandleTraits>;
 using FindHandle = Owner<FindTraits>;
 using GdiObject = Owner<GdiTraits>;
@@ -109,6 +117,8 @@ template <typename T>
 using HeapBuffer = Owner<HeapTraits<T>>;
 template <typename T>
 using CoTaskMemory = Owner<CoTaskTraits<T>>;
+template <typename T>
+using LocalMemory = Owner<LocalTraits<T>>;
 
 // A COM interface pointer, released once.
 template <typename I>

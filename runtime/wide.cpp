@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "runtime/fatal.h"
+#include "runtime/owners.h"
 
 WideText::WideText(const char* gbk) {
     const char* s = gbk ? gbk : "";
@@ -24,10 +25,9 @@ bool gbkFromWide(const wchar_t* s, int length, Text* out) {
     int n = WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, s, length, nullptr, 0, "?",
                                 &lossy);
     if (n <= 0) return false;
-    char* buf = static_cast<char*>(allocateOrDie(static_cast<size_t>(n)));
-    WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, s, length, buf, n, "?", nullptr);
-    *out = Text(buf, static_cast<size_t>(n));
-    std::free(buf);
+    HeapBuffer<char> buf(static_cast<char*>(allocateOrDie(static_cast<size_t>(n))));
+    WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, s, length, buf.get(), n, "?", nullptr);
+    *out = Text(buf.get(), static_cast<size_t>(n));
     return !lossy;
 }
 
@@ -46,10 +46,9 @@ Text gbkPath(const wchar_t* path) {
     // it is the same folder under a name that GBK may hold.
     DWORD n = GetShortPathNameW(path, nullptr, 0);  // includes the terminator
     if (n == 0) return Text();
-    wchar_t* shortPath = static_cast<wchar_t*>(allocateOrDie(n * sizeof(wchar_t)));
-    DWORD got = GetShortPathNameW(path, shortPath, n);
-    bool held = got > 0 && got < n && gbkFromWide(shortPath, static_cast<int>(got), &gbk);
-    std::free(shortPath);
+    HeapBuffer<wchar_t> shortPath(static_cast<wchar_t*>(allocateOrDie(n * sizeof(wchar_t))));
+    DWORD got = GetShortPathNameW(path, shortPath.get(), n);
+    bool held = got > 0 && got < n && gbkFromWide(shortPath.get(), static_cast<int>(got), &gbk);
     return held ? gbk : Text();
 }
 
@@ -58,10 +57,10 @@ bool gbkFromUtf8(const char* utf8, size_t length, Text* gbk) {
     if (length == 0) return true;
     int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, static_cast<int>(length), nullptr, 0);
     if (n <= 0) return false;
-    wchar_t* wide = static_cast<wchar_t*>(allocateOrDie(static_cast<size_t>(n) * sizeof(wchar_t)));
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, static_cast<int>(length), wide, n);
-    bool held = gbkFromWide(wide, n, gbk);
-    std::free(wide);
+    HeapBuffer<wchar_t> wide(
+        static_cast<wchar_t*>(allocateOrDie(static_cast<size_t>(n) * sizeof(wchar_t))));
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, static_cast<int>(length), wide.get(), n);
+    bool held = gbkFromWide(wide.get(), n, gbk);
     if (!held) *gbk = Text();
     return held;
 }

@@ -69,12 +69,7 @@ bool copyFromImageFile(HANDLE out, const void* p, size_t size) {
 
 }  // namespace
 
-bool writeFile(const char* path, std::initializer_list<const ByteSetRecord*> parts) {
-    if (textEmpty(path)) return false;
-    HANDLE file = CreateFileW(WideText(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    bool ok = true;
+bool writeToFile(void* file, std::initializer_list<const ByteSetRecord*> parts) {
     for (const ByteSetRecord* part : parts) {
         size_t size = byteSetLength(part);
         if (size == 0) continue;
@@ -84,11 +79,17 @@ bool writeFile(const char* path, std::initializer_list<const ByteSetRecord*> par
         SetFilePointerEx(file, zero, &start, FILE_CURRENT);
         if (copyFromImageFile(file, part->data, size)) continue;
         SetFilePointerEx(file, start, nullptr, FILE_BEGIN);
-        if (!writeAll(file, part->data, size)) {
-            ok = false;
-            break;
-        }
+        if (!writeAll(file, part->data, size)) return false;
     }
+    return true;
+}
+
+bool writeFile(const char* path, std::initializer_list<const ByteSetRecord*> parts) {
+    if (textEmpty(path)) return false;
+    HANDLE file = CreateFileW(WideText(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool ok = writeToFile(file, parts);
     if (!CloseHandle(file)) ok = false;
     return ok;
 }

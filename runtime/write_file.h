@@ -16,6 +16,11 @@
 // otherwise stay in the process's working set once read.
 bool writeFile(const char* path, std::initializer_list<const ByteSetRecord*> parts);
 
+// Writes the data bytes of each part in order to an open file (a Windows
+// handle with write access), at its current position; the file stays open.
+// Answers true when every write succeeded.
+bool writeToFile(void* file, std::initializer_list<const ByteSetRecord*> parts);
+
 // Where the bytes [p, p + size) of the program's image lie in the program's
 // file: the section that holds them, taken back from its virtual address to
 // its raw data. False when they are not all in one section's file data.

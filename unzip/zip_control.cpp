@@ -12,8 +12,9 @@ constexpr int32_t kProgressEvent = 1;
 // One Extract run: the engine, and the host through which its reports
 // become Progress events.
 struct ControlExtraction : ZipExtractor {
-    ControlExtraction(const ControlIdentity& identity, const ZipControlHost& host)
-        : ZipExtractor(identity), host(host) {}
+    ControlExtraction(const ControlIdentity& identity, const ZipControlHost& host,
+                      const FileSeam& seam)
+        : ZipExtractor(identity, seam), host(host) {}
     ZipControlHost host;
 };
 
@@ -90,14 +91,14 @@ ZipControl* ZipControl::create(HWND parent, uint32_t windowId, uint32_t controlI
     return control;
 }
 
-int32_t ZipControl::Extract(const char* archive, const char* destination) {
+int32_t ZipControl::Extract(const char* archive, const char* destination, const FileSeam* seam) {
     // Captured now: the control itself may end with its window during the run.
     ControlIdentity identity;
     identity.windowId = windowId_;
     identity.controlId = controlId_;
     identity.window = window_;
     if (!archive || !destination) return -1;
-    ControlExtraction extractor(identity, host_);
+    ControlExtraction extractor(identity, host_, seam ? *seam : platformFileSeam());
     extractor.SetProgressCallback(OnProgress);
     return extractor.Run(archive, destination);
 }

@@ -11,6 +11,7 @@
 
 #include "runtime/events.h"
 
+struct FileSeam;
 struct HWND__;
 typedef HWND__* HWND;
 
@@ -38,7 +39,8 @@ public:
     // Progress after each item and once at the end; a handler that returns 0
     // stops the run after the current item. Answers 1, 0 or -1 as
     // ZipExtractor::Run does; -1 without any event when a text is null.
-    int32_t Extract(const char* archive, const char* destination);
+    // Files are reached through `seam`, the platform's when none is given.
+    int32_t Extract(const char* archive, const char* destination, const FileSeam* seam = nullptr);
 
 private:
     friend class ZipControlWindow;  // its window procedure, in zip_control.cpp

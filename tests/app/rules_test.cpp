@@ -93,4 +93,24 @@ TEST(ArchiveName, CandidatesNeverRepeat) {
     EXPECT_STREQ(archiveCandidate("E:\\", 12).c_str(), "E:\\tool-12.zip");
 }
 
+TEST(FolderAtDriveRoot, IsTheFirstNameBelowTheDrive) {
+    struct Case {
+        const char* path;
+        const char* folder;
+    } cases[] = {
+        {"C:\\Zorvane软件\\Zorvane工具11", "C:\\Zorvane软件"},
+        {"E:\\Zorvane工具11", "E:\\Zorvane工具11"},
+        {"d:\\Soft\\a\\Zorvane工具11", "d:\\Soft"},
+        {"C:\\\x81\x5C\\b", "C:\\\x81\x5C"},  // a trail byte 5C is not a separator
+        {"C:\\", ""},
+        {"C:\\\\x", ""},
+        {"C:x", ""},
+        {":\\x", ""},
+        {"\\\\server\\share\\x", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(folderAtDriveRoot(c.path).c_str(), c.folder) << c.path;
+    EXPECT_STREQ(folderAtDriveRoot(nullptr).c_str(), "");
+}
+
 }  // namespace
