@@ -75,8 +75,9 @@ def chinese_product(demo, folder):
     os.makedirs(os.path.join(folder, "数据", "缓存"))
 
 
-def finish_picture(path, width=220, height=80, progressive=False):
-    """A baseline (or progressive) JPEG of stripes, by cjpeg."""
+def finish_picture(path, width=220, height=80, progressive=False, scans=False):
+    """A baseline JPEG of stripes, by cjpeg: in one scan, or progressive, or
+    sequential with each component in a scan of its own (still SOF0)."""
     rows = bytearray()
     for y in range(height):
         for x in range(width):
@@ -85,8 +86,13 @@ def finish_picture(path, width=220, height=80, progressive=False):
     ppm = path + ".ppm"
     write(ppm, b"P6\n%d %d\n255\n" % (width, height) + bytes(rows))
     options = ["-progressive"] if progressive else []
+    if scans:
+        write(path + ".scans", b"0;\n1;\n2;\n")
+        options = ["-scans", path + ".scans"]
     subprocess.run(["cjpeg", "-quality", "95", *options, "-outfile", path, ppm], check=True)
     os.remove(ppm)
+    if scans:
+        os.remove(path + ".scans")
 
 
 def certificate(folder):
@@ -298,6 +304,11 @@ REFUSALS = {
                           "--finish-picture", "{product}/说明/使用手册.txt"], "not a JPEG file"),
     "picture_progressive": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
                              "--finish-picture", "{in}/progressive.jpg"], "a progressive JPEG"),
+    # Baseline, but its components in three scans: the installer's decoder
+    # reads one interleaved scan only.
+    "picture_in_several_scans": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                                  "--finish-picture", "{in}/scans.jpg"],
+                                 "its components are coded in several scans"),
     "picture_of_another_size": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
                                  "--finish-picture", "{in}/large.jpg"],
                                 "221 x 80 pixels; the finish picture must be 220 x 80"),
@@ -334,6 +345,7 @@ def refuses(directory, case):
         os.mkdir(os.path.join(work, "empty"))
         finish_picture(os.path.join(work, "progressive.jpg"), progressive=True)
         finish_picture(os.path.join(work, "large.jpg"), width=221)
+        finish_picture(os.path.join(work, "scans.jpg"), scans=True)
         write(os.path.join(work, "wrong.txt"), b"not the password\n")
         subprocess.run(["openssl", "pkcs12", "-export", "-nokeys", "-in", os.path.join(work, "cert.pem"),
                         "-out", os.path.join(work, "nokey.pfx"), "-passout", f"pass:{PASSWORD}"],

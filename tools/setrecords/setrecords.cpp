@@ -33,7 +33,7 @@
 
 #include "app/install_rules.h"
 #include "runtime/text.h"
-#include "tools/setrecords/finish_picture.h"
+#include "tools/picture/picture_rule.h"
 #include "tools/setrecords/installer_image.h"
 
 namespace {
@@ -150,9 +150,14 @@ Product selectProduct(int32_t brand, int32_t chosen, const std::string& name) {
     return {number, products[number - 1], folder};
 }
 
+// The finish picture fills the start button: 220 x 80 pixels.
+constexpr PictureSize kFinishPictureSize = {220, 80};
+
 void checkPicture(const std::string& path, const Bytes& jpeg) {
-    std::string problem = finishPictureProblem(jpeg);
-    if (!problem.empty()) fail(path, problem);
+    PictureSize size;
+    std::string problem = pictureProblem(jpeg.data(), jpeg.size(), &size);
+    if (problem.empty()) problem = sizeProblem(size, kFinishPictureSize, "finish picture");
+    if (!problem.empty()) fail(path, "the installer cannot show this picture: " + problem);
 }
 
 // Options of the form --name VALUE after the positional arguments, each at
