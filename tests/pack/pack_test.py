@@ -33,6 +33,7 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from refusal_check import refused_as_expected  # noqa: E402
+from windows_program import windows_program  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PACK = os.path.join(REPO, "tools", "pack.sh")
@@ -220,7 +221,7 @@ def large_records(directory):
     installer's records read back as packed."""
     with tempfile.TemporaryDirectory() as tmp:
         product = os.path.join(tmp, "product")
-        write(os.path.join(product, "Zorvane工具11.exe"), os.urandom(3 << 20))
+        write(os.path.join(product, "Zorvane工具11.exe"), windows_program(os.urandom(3 << 20)))
         out = os.path.join(tmp, "large.exe")
         pack(product, "-o", out, "-q")
         image = read(out)
@@ -293,11 +294,20 @@ REFUSALS = {
                                   "--name", NAME], "--product 4: is Marrow剪辑04"),
     "program_missing": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3"],
                         "Marrow剪辑03.exe: missing at the top"),
+    "program_empty": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3"],
+                      "Marrow剪辑03.exe: is empty; the product's program must be a Windows program"),
+    "program_not_windows": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3"],
+                            "Marrow剪辑03.exe: is not a Windows program (no MZ and PE headers)"),
     "name_windows_cannot_hold": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
                                   "--time", "1718011800"], "nul.txt: names a Windows device"),
     "level_out_of_range": (["{product}", "-o", "{out}", "--level", "0"], "--level 0: needs a level"),
     "odd_time": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3", "--time", "1718011801"],
                  "--time 1718011801"),
+    # The link time stamp has 32 bits; the archive's DOS dates start in 1980.
+    "time_past_2106": (["{product}", "-o", "{out}", "--time", "4294967296"],
+                       "--time 4294967296: needs an even number of seconds from 1980 to 2106"),
+    "time_before_1980": (["{product}", "-o", "{out}", "--time", "315532798"],
+                         "--time 315532798: needs an even number of seconds from 1980 to 2106"),
     "picture_missing": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
                          "--finish-picture", "{in}/none.jpg"], "no such finish picture"),
     "picture_not_jpeg": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
@@ -354,6 +364,10 @@ def refuses(directory, case):
         shutil.copytree(os.path.join(inputs(directory), "chinese"), product)
         if case == "program_missing":
             os.remove(os.path.join(product, NAME + ".exe"))
+        if case == "program_empty":
+            write(os.path.join(product, NAME + ".exe"), b"")
+        if case == "program_not_windows":
+            write(os.path.join(product, NAME + ".exe"), "安装说明\r\n".encode("gbk") * 50)
         if case == "name_windows_cannot_hold":
             write(os.path.join(product, "数据", "nul.txt"), b"to the device")
         output_folder = os.path.join(tmp, "out")
