@@ -1,5 +1,7 @@
 #include "runtime/pe_headers.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr size_t kDosHeaderSize = 64;
@@ -7,8 +9,19 @@ constexpr size_t kNewHeaderField = 0x3C;  // the DOS header's offset of "PE\0\0"
 constexpr size_t kFileHeaderSize = 20;
 constexpr size_t kSectionEntrySize = 40;
 
-uint32_t le16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }
-uint32_t le32(const uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
+// The fields are little-endian, as every machine these programs run on is:
+// a plain copy reads them (the smallest code in the installer).
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "PE fields are read as the machine's own");
+uint32_t le16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+uint32_t le32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
 
 // Where the file header lies, or 0 when the bytes are no Windows program.
 size_t fileHeaderAt(const uint8_t* b, size_t length) {

@@ -25,12 +25,13 @@ bool writeAll(HANDLE file, const uint8_t* data, size_t size) {
 
 }  // namespace
 
+// An address below the image wraps to an offset beyond any of its sections.
 bool fileOffsetInImage(const void* p, size_t size, uint64_t* offset) {
     auto* image = reinterpret_cast<const uint8_t*>(GetModuleHandleW(nullptr));
-    const uintptr_t at = reinterpret_cast<uintptr_t>(p), base = reinterpret_cast<uintptr_t>(image);
     PeHeaders headers;
-    return at >= base && readPeHeaders(image, kHeaderPage, &headers) &&
-           peFileOffset(image, headers, at - base, size, offset);
+    return readPeHeaders(image, kHeaderPage, &headers) &&
+           peFileOffset(image, headers, reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(image),
+                        size, offset);
 }
 
 namespace {

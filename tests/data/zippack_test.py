@@ -192,7 +192,8 @@ ACCEPTANCES = {
     # folder (its content under the link's name), a link to a link, and the
     # program itself.
     "links_inside": (
-        both(files("v2/core.dll", "readme.txt", "bin/" + PROGRAM + ".exe"),
+        both(files("v2/core.dll", "readme.txt"),
+             lambda d: write(d, "bin/" + PROGRAM + ".exe", windows_program()),
              links(("docs/readme.txt", "../readme.txt"), ("latest", "v2"), ("current", "latest"),
                    (PROGRAM + ".exe", "bin/" + PROGRAM + ".exe"))),
         ["readme.txt", "bin/", "bin/" + PROGRAM + ".exe", "current/", "current/core.dll",
