@@ -11,7 +11,11 @@ take a few files.)
 import argparse
 import os
 import random
+import sys
 import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests"))
+from windows_program import HEADER_SIZE, windows_program  # noqa: E402
 
 
 def text_like(rng, n):
@@ -62,6 +66,8 @@ def main():
             name = program
         kind = kinds[rng.randrange(3)]
         data = kind(rng, size)
+        if program and i == 0:  # the packing tools take a Windows program only
+            data = windows_program(data[HEADER_SIZE:])
         path = os.path.join(folder, name)
         os.makedirs(os.path.dirname(path) or folder, exist_ok=True)
         with open(path, "wb") as f:

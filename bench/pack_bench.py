@@ -24,6 +24,9 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests"))
+from windows_program import windows_program  # noqa: E402
+
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PACK = os.path.join(REPO, "tools", "pack.sh")
 DATA = os.path.join(REPO, "build", "bench-data")
@@ -41,7 +44,7 @@ def payload(tiny):
             with open(os.path.join(folder, "数据" if i % 2 else "", f"file{i:02d}.bin"), "wb") as f:
                 f.write(rng.randbytes(2000 * i) + bytes(3000 * i))
         with open(os.path.join(folder, PRODUCT + ".exe"), "wb") as f:
-            f.write(rng.randbytes(40000))
+            f.write(windows_program(rng.randbytes(40000)))
         return folder
     folder = os.path.join(DATA, "install-payload")
     if not os.path.exists(os.path.join(folder, PRODUCT + ".exe")):

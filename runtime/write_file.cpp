@@ -1,13 +1,16 @@
 #include "runtime/write_file.h"
 
-#include <cstdlib>
-
 #include "runtime/fatal.h"
+#include "runtime/owners.h"
+#include "runtime/pe_headers.h"
 #include "runtime/wide.h"
 
 namespace {
 
 constexpr DWORD kChunk = 1 << 20;
+// The loaded image's headers lie in its first page; a section table that went
+// on beyond it would only make every part be written from memory.
+constexpr size_t kHeaderPage = 4096;
 
 bool writeAll(HANDLE file, const uint8_t* data, size_t size) {
     while (size > 0) {
@@ -22,21 +25,13 @@ bool writeAll(HANDLE file, const uint8_t* data, size_t size) {
 
 }  // namespace
 
+// An address below the image wraps to an offset beyond any of its sections.
 bool fileOffsetInImage(const void* p, size_t size, uint64_t* offset) {
     auto* image = reinterpret_cast<const uint8_t*>(GetModuleHandleW(nullptr));
-    auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
-    auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
-    const uint8_t* q = static_cast<const uint8_t*>(p);
-    if (q < image || q >= image + nt->OptionalHeader.SizeOfImage) return false;
-    const uint64_t rva = static_cast<uint64_t>(q - image);
-    const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
-    for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
-        const uint64_t start = section->VirtualAddress;
-        if (rva < start || rva + size > start + section->SizeOfRawData) continue;
-        *offset = section->PointerToRawData + (rva - start);
-        return true;
-    }
-    return false;
+    PeHeaders headers;
+    return readPeHeaders(image, kHeaderPage, &headers) &&
+           peFileOffset(image, headers, reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(image),
+                        size, offset);
 }
 
 namespace {
@@ -50,20 +45,19 @@ bool copyFromImageFile(HANDLE out, const void* p, size_t size) {
     wchar_t path[MAX_PATH];
     DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return false;
-    HANDLE in = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (in == INVALID_HANDLE_VALUE) return false;
+    OwnedHandle in(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!in) return false;
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(offset);
-    auto* buffer = static_cast<uint8_t*>(allocateOrDie(kChunk));
-    bool ok = SetFilePointerEx(in, at, nullptr, FILE_BEGIN) != 0;
+    HeapBuffer<uint8_t> buffer(static_cast<uint8_t*>(allocateOrDie(kChunk)));
+    bool ok = SetFilePointerEx(in.get(), at, nullptr, FILE_BEGIN) != 0;
     while (ok && size > 0) {
         DWORD want = size < kChunk ? static_cast<DWORD>(size) : kChunk, got = 0;
-        ok = ReadFile(in, buffer, want, &got, nullptr) && got == want && writeAll(out, buffer, got);
+        ok = ReadFile(in.get(), buffer.get(), want, &got, nullptr) && got == want &&
+             writeAll(out, buffer.get(), got);
         size -= got;
     }
-    std::free(buffer);
-    CloseHandle(in);
     return ok;
 }
 
@@ -86,10 +80,10 @@ bool writeToFile(void* file, std::initializer_list<const ByteSetRecord*> parts) 
 
 bool writeFile(const char* path, std::initializer_list<const ByteSetRecord*> parts) {
     if (textEmpty(path)) return false;
-    HANDLE file = CreateFileW(WideText(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    bool ok = writeToFile(file, parts);
-    if (!CloseHandle(file)) ok = false;
-    return ok;
+    OwnedHandle file(CreateFileW(WideText(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    bool ok = writeToFile(file.get(), parts);
+    // The close is the last write's check, so its answer counts.
+    return CloseHandle(file.release()) && ok;
 }

@@ -94,8 +94,6 @@ is_number "$brand" || fail "--brand $brand: needs a number"
 [ -z "$product" ] || is_number "$product" || fail "--product $product: needs a number"
 [[ $level =~ ^[1-9]$ ]] || fail "--level $level: needs a level from 1 to 9"
 is_number "$threads" && [ "$threads" -ge 1 ] || fail "--threads $threads: needs a number of 1 or more"
-is_number "$time" && [ "$time" -ge 315532800 ] && [ "$time" -le 4294967294 ] && [ $((time % 2)) = 0 ] ||
-  fail "--time $time: needs an even number of seconds from 1980 on (at most 4294967294)"
 [ -e "$folder" ] || fail "$folder: no such product folder"
 [ -d "$folder" ] || fail "$folder: not a folder"
 [ -n "$(ls -A "$folder")" ] || fail "$folder: the product folder is empty"
@@ -140,6 +138,7 @@ cmake --build "$BUILD" --target installer zippack setrecords >"$log" 2>&1 ||
 selected=$("$SETRECORDS" product --brand "$brand" ${product:+--product "$product"} ${name:+--name "$name"}) ||
   exit 1
 IFS=$'\t' read -r product name company <<<"$selected"
+"$SETRECORDS" time "$time" || exit 1
 "$SETRECORDS" picture "$picture" || exit 1
 if [ -n "$cert" ]; then
   pass=(-passin pass:)

@@ -6,6 +6,7 @@
 #include "unzip.h"
 #include "unzip/item_name.h"
 #include "unzip/item_record.h"
+#include "unzip/zip_format.h"
 
 struct ArchiveReader {
     const FileSeam* seam = nullptr;
@@ -31,12 +32,7 @@ namespace {
 
 constexpr int32_t kMaxItems = 65535;
 constexpr uint32_t kCopyBufferSize = 16384;
-constexpr uLong kMethodStored = 0;
-constexpr uLong kMethodDeflated = 8;
-constexpr uLong kFlagUtf8 = 1u << 11;
 constexpr size_t kStoredNameSize = 3 * kItemNameSize;  // UTF-8 takes up to 3 bytes for 2 of GBK
-constexpr uLong kCentralRecordSize = 46;
-constexpr uint32_t kEndRecordSize = 22;
 constexpr uint32_t kEndSearchLength = 0xFFFF + kEndRecordSize;  // the longest comment, then the record
 
 // --- minizip's file functions, over the reader's seam -----------------------
@@ -117,9 +113,15 @@ int seamError(voidpf opaque, voidpf) {
 
 // Where the end record says the central directory ends (its offset plus its
 // size) and how long it is, found as minizip finds the record: the signature
-// nearest the end within the file's last 65,557 bytes. False when there is
-// none.
-bool readDirectoryBounds(const FileSeam& seam, const char* path, uint64_t* end, uint32_t* size) {
+// nearest the end within the file's last 65,557 bytes. When a ZIP64 end
+// record precedes it (as Info-ZIP's zip -fz writes even for small archives,
+// with the classic fields set to all ones), the directory's place and size
+// are that record's, as minizip takes them: its locator lies right before
+// the end record and points at it. Both are read from the same last bytes
+// of the file; a ZIP64 record further back (only behind a comment of almost
+// 64 KB) is not found, and the archive is then refused as one whose
+// directory does not close. False when there is no end record.
+bool readDirectoryBounds(const FileSeam& seam, const char* path, uint64_t* end, uint64_t* size) {
     void* file = seam.openRead(seam.opaque, path);
     if (!file) return false;
     bool found = false;
@@ -130,9 +132,23 @@ bool readDirectoryBounds(const FileSeam& seam, const char* path, uint64_t* end, 
         if (tail && seam.seek(seam.opaque, file, fileSize - length, SeekFromStart) &&
             seam.read(seam.opaque, file, tail, length) == length) {
             for (uint32_t at = length - kEndRecordSize + 1; at-- > 0;) {
-                if (readLe32(tail + at) != 0x06054b50) continue;
-                *size = readLe32(tail + at + 12);
-                *end = static_cast<uint64_t>(readLe32(tail + at + 16)) + *size;
+                if (readLe32(tail + at) != kEndRecordSignature) continue;
+                const uint8_t* fields = tail + at;
+                uint32_t sizeAt = kEndSizeAt, width = 4;
+                if (at >= kZip64LocatorSize && readLe32(tail + at - kZip64LocatorSize) == kZip64LocatorSignature) {
+                    // The ZIP64 record's offset in the tail, wrapping to a
+                    // huge number when it lies before it.
+                    const uint64_t recordAt = readLe64(tail + at - kZip64LocatorSize + kZip64LocatorRecordAt) -
+                                              (fileSize - length);
+                    if (recordAt + kZip64EndRecordSize <= at - kZip64LocatorSize &&
+                        readLe32(tail + recordAt) == kZip64EndRecordSignature) {
+                        fields = tail + recordAt;
+                        sizeAt = kZip64EndSizeAt;
+                        width = 8;
+                    }
+                }
+                *size = width == 8 ? readLe64(fields + sizeAt) : readLe32(fields + sizeAt);
+                *end = (width == 8 ? readLe64(fields + kZip64EndOffsetAt) : readLe32(fields + kEndOffsetAt)) + *size;
                 found = true;
                 break;
             }
@@ -332,7 +348,7 @@ ReaderResult OpenArchive(const char* path, ArchiveReader** reader, const FileSea
     // A directory that holds more than the end record counts (bytes beyond
     // the last counted record, or any at all for no entries) is damaged.
     unz_global_info global;
-    uint32_t directorySize = 0;
+    uint64_t directorySize = 0;
     if (unzGetGlobalInfo(r->zip, &global) != UNZ_OK || global.number_entry > kMaxItems ||
         !readDirectoryBounds(seam, path, &r->directoryEnd, &directorySize) ||
         (global.number_entry == 0 && directorySize != 0)) {

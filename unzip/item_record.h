@@ -4,12 +4,29 @@
 // from the DOS stamp and from the "UT" extended-timestamp extra block.
 // Plain arithmetic; no platform calls.
 #include <cstdint>
+#include <cstring>
 
 #include "unzip/file_seam.h"
 
-// Little-endian fields of ZIP records.
-inline uint32_t readLe16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }
-inline uint32_t readLe32(const uint8_t* p) { return readLe16(p) | readLe16(p + 2) << 16; }
+// Little-endian fields of ZIP records, read with a plain copy: every machine
+// the reader runs on (x86, and the build machine for fuzzing) is
+// little-endian, and the copy is one load where byte arithmetic is several.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "ZIP fields are read as the machine's own");
+inline uint32_t readLe16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline uint32_t readLe32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline uint64_t readLe64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
 
 // Windows file-attribute bits used by the reader.
 constexpr uint32_t kAttributeReadOnly = 0x01;

@@ -171,6 +171,36 @@ TEST_F(DamagedArchiveTest, BadCentralRecordOrEntryCountFailsTheRun) {
     }
 }
 
+// Archives whose classic end record defers to a ZIP64 end record, as
+// Info-ZIP's zip -fz writes them: sound ones extract whole; a ZIP64 record
+// that counts too few entries, or whose locator points nowhere, fails the run
+// before any item.
+TEST_F(DamagedArchiveTest, Zip64EndRecordIsTakenForTheDirectory) {
+    for (Zip64Deferral deferral : {Zip64Deferral::OffsetOnly, Zip64Deferral::AllFields}) {
+        SCOPED_TRACE(static_cast<int>(deferral));
+        std::string path = makeArchive("zip64.zip", threeFiles(),
+                                       [deferral](ZipBytes& z) { deferToZip64EndRecord(z, deferral); });
+        EXPECT_EQ(check(path, 1, {0, 33, 66, 100}),
+                  (Landed{{L"a.txt", 3000}, {L"b.txt", 5000}, {L"c.txt", 2000}}));
+    }
+    std::string path = makeArchive("zip64-count.zip", threeFiles(), [](ZipBytes& z) {
+        deferToZip64EndRecord(z, Zip64Deferral::AllFields, 2);
+    });
+    EXPECT_EQ(check(path, 0, {0}), Landed{});
+    path = makeArchive("zip64-locator.zip", threeFiles(), [](ZipBytes& z) {
+        deferToZip64EndRecord(z, Zip64Deferral::OffsetOnly);
+        z.put32(z.bytes.size() - 22 - 20 + 8, 0x7FFFFFF0);  // the ZIP64 record's offset
+    });
+    EXPECT_EQ(check(path, 0, {0}), Landed{});
+}
+
+// The same as the build machine's Info-ZIP writes it with -fz (ZIP64 extra
+// fields in every record too): it extracts whole.
+TEST_F(DamagedArchiveTest, InfoZipArchiveWithZip64RecordsExtracts) {
+    EXPECT_EQ(check(INFOZIP_FZ_ARCHIVE, 1, {0, 33, 66, 100}),
+              (Landed{{L"readme.txt", 15}, {L"docs", -1}, {L"docs\\guide.txt", 57}}));
+}
+
 TEST_F(DamagedArchiveTest, BadCrcFailsTheItemAfterTheEarlierOnes) {
     std::string path = makeArchive("bad-crc.zip", threeFiles(), [](ZipBytes& z) {
         uint32_t wrong = z.get32(z.centralHeader(1) + central::kCrc) ^ 0x00100000u;

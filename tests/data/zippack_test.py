@@ -27,6 +27,7 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from refusal_check import refused_as_expected  # noqa: E402
+from windows_program import HEADER_SIZE, windows_program  # noqa: E402
 
 PROGRAM = "Zorvane工具11"
 TIME = 1718011800
@@ -42,7 +43,7 @@ def write(folder, name, data=b"x"):
 
 def with_program(make):
     def build(folder):
-        write(folder, PROGRAM + ".exe", b"MZ program")
+        write(folder, PROGRAM + ".exe", windows_program(b"program"))
         make(folder)
     return build
 
@@ -147,6 +148,16 @@ REFUSALS = {
                                             links(("a/to_b", "../b"), ("b/to_a", "../a")))),
                           "a/to_b/to_a: a link to " + "{payload}/a, a folder that holds the link"),
     "neither_file_nor_folder": (with_program(fifo("pipe")), "pipe: neither a file nor a folder"),
+    # The installer starts the program and puts a shortcut to it.
+    "program_empty": (lambda d: write(d, PROGRAM + ".exe", b""),
+                      PROGRAM + ".exe: is empty; the product's program must be a Windows program"),
+    "program_not_windows": (lambda d: write(d, PROGRAM + ".exe", b"#!/bin/sh\necho a shell script\n"),
+                            PROGRAM + ".exe: is not a Windows program (no MZ and PE headers)"),
+    # A DOS program: "MZ", but no "PE" where its header points.
+    "program_dos_only": (lambda d: write(d, PROGRAM + ".exe", b"MZ" + bytes(200)),
+                         PROGRAM + ".exe: is not a Windows program"),
+    "program_pe_cut_short": (lambda d: write(d, PROGRAM + ".exe", windows_program()[:80]),
+                             PROGRAM + ".exe: is not a Windows program"),
     # 65,535 files and the program make one entry too many.
     "too_many_entries": (with_program(many_files(65535)), "payload: 65536 files and folders"),
     "file_too_large": (with_program(sparse_file("video.dat", 0xFFFFFFFF)),
@@ -182,7 +193,8 @@ ACCEPTANCES = {
     # folder (its content under the link's name), a link to a link, and the
     # program itself.
     "links_inside": (
-        both(files("v2/core.dll", "readme.txt", "bin/" + PROGRAM + ".exe"),
+        both(files("v2/core.dll", "readme.txt"),
+             lambda d: write(d, "bin/" + PROGRAM + ".exe", windows_program()),
              links(("docs/readme.txt", "../readme.txt"), ("latest", "v2"), ("current", "latest"),
                    (PROGRAM + ".exe", "bin/" + PROGRAM + ".exe"))),
         ["readme.txt", "bin/", "bin/" + PROGRAM + ".exe", "current/", "current/core.dll",
@@ -264,7 +276,7 @@ def reproducible(zippack, payload, built, program, time):
 def mixed_payload(folder, rng, count):
     """`count` files of 0 bytes to 500 KB in a few folders, text-like,
     random or half zeros, and the program."""
-    write(folder, PROGRAM + ".exe", rng.randbytes(30000))
+    write(folder, PROGRAM + ".exe", windows_program(rng.randbytes(30000)))
     words = [b"install ", b"folder ", b"\xd6\xd0\xce\xc4 ", b"data\r\n", b"0x1f "]
     for i in range(count):
         size = 0 if i % 17 == 0 else int(10 ** rng.uniform(0, 5.7))
@@ -317,13 +329,14 @@ def progress(zippack):
     with tempfile.TemporaryDirectory() as tmp:
         payload = os.path.join(tmp, "payload")
         rng = random.Random(15)
-        write(payload, PROGRAM + ".exe", b"MZ")
+        write(payload, PROGRAM + ".exe", windows_program())
         # Text that deflate's best level takes a while over (about a second
-        # on one core here), so that the bar is drawn a few times.
+        # on one core here), so that the bar is drawn a few times; the first
+        # file is shorter by what the program takes beyond 2 bytes.
         words = [b"install ", b"folder ", b"archive ", b"window ", b"data\r\n", b"0x1f "]
         for i in range(40):
             text = b"".join(rng.choice(words) for _ in range(50000))
-            write(payload, f"big{i:02d}.txt", text[:1 << 18])
+            write(payload, f"big{i:02d}.txt", text[:(1 << 18) - (HEADER_SIZE - 2 if i == 0 else 0)])
         command = [zippack, "--program", PROGRAM, "--time", str(TIME), "--threads", "1",
                    "--level", "9", "--progress", payload, os.path.join(tmp, "out.zip")]
         summary = "41 files and 0 folders, 10,485,762 bytes, packed into "

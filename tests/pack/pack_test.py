@@ -33,6 +33,7 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from refusal_check import refused_as_expected  # noqa: E402
+from windows_program import windows_program  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PACK = os.path.join(REPO, "tools", "pack.sh")
@@ -75,8 +76,9 @@ def chinese_product(demo, folder):
     os.makedirs(os.path.join(folder, "数据", "缓存"))
 
 
-def finish_picture(path, width=220, height=80, progressive=False):
-    """A baseline (or progressive) JPEG of stripes, by cjpeg."""
+def finish_picture(path, width=220, height=80, progressive=False, scans=False):
+    """A baseline JPEG of stripes, by cjpeg: in one scan, or progressive, or
+    sequential with each component in a scan of its own (still SOF0)."""
     rows = bytearray()
     for y in range(height):
         for x in range(width):
@@ -85,8 +87,13 @@ def finish_picture(path, width=220, height=80, progressive=False):
     ppm = path + ".ppm"
     write(ppm, b"P6\n%d %d\n255\n" % (width, height) + bytes(rows))
     options = ["-progressive"] if progressive else []
+    if scans:
+        write(path + ".scans", b"0;\n1;\n2;\n")
+        options = ["-scans", path + ".scans"]
     subprocess.run(["cjpeg", "-quality", "95", *options, "-outfile", path, ppm], check=True)
     os.remove(ppm)
+    if scans:
+        os.remove(path + ".scans")
 
 
 def certificate(folder):
@@ -214,7 +221,7 @@ def large_records(directory):
     installer's records read back as packed."""
     with tempfile.TemporaryDirectory() as tmp:
         product = os.path.join(tmp, "product")
-        write(os.path.join(product, "Zorvane工具11.exe"), os.urandom(3 << 20))
+        write(os.path.join(product, "Zorvane工具11.exe"), windows_program(os.urandom(3 << 20)))
         out = os.path.join(tmp, "large.exe")
         pack(product, "-o", out, "-q")
         image = read(out)
@@ -287,17 +294,31 @@ REFUSALS = {
                                   "--name", NAME], "--product 4: is Marrow剪辑04"),
     "program_missing": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3"],
                         "Marrow剪辑03.exe: missing at the top"),
+    "program_empty": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3"],
+                      "Marrow剪辑03.exe: is empty; the product's program must be a Windows program"),
+    "program_not_windows": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3"],
+                            "Marrow剪辑03.exe: is not a Windows program (no MZ and PE headers)"),
     "name_windows_cannot_hold": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
                                   "--time", "1718011800"], "nul.txt: names a Windows device"),
     "level_out_of_range": (["{product}", "-o", "{out}", "--level", "0"], "--level 0: needs a level"),
     "odd_time": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3", "--time", "1718011801"],
                  "--time 1718011801"),
+    # The link time stamp has 32 bits; the archive's DOS dates start in 1980.
+    "time_past_2106": (["{product}", "-o", "{out}", "--time", "4294967296"],
+                       "--time 4294967296: needs an even number of seconds from 1980 to 2106"),
+    "time_before_1980": (["{product}", "-o", "{out}", "--time", "315532798"],
+                         "--time 315532798: needs an even number of seconds from 1980 to 2106"),
     "picture_missing": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
                          "--finish-picture", "{in}/none.jpg"], "no such finish picture"),
     "picture_not_jpeg": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
                           "--finish-picture", "{product}/说明/使用手册.txt"], "not a JPEG file"),
     "picture_progressive": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
                              "--finish-picture", "{in}/progressive.jpg"], "a progressive JPEG"),
+    # Baseline, but its components in three scans: the installer's decoder
+    # reads one interleaved scan only.
+    "picture_in_several_scans": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                                  "--finish-picture", "{in}/scans.jpg"],
+                                 "its components are coded in several scans"),
     "picture_of_another_size": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
                                  "--finish-picture", "{in}/large.jpg"],
                                 "221 x 80 pixels; the finish picture must be 220 x 80"),
@@ -334,6 +355,7 @@ def refuses(directory, case):
         os.mkdir(os.path.join(work, "empty"))
         finish_picture(os.path.join(work, "progressive.jpg"), progressive=True)
         finish_picture(os.path.join(work, "large.jpg"), width=221)
+        finish_picture(os.path.join(work, "scans.jpg"), scans=True)
         write(os.path.join(work, "wrong.txt"), b"not the password\n")
         subprocess.run(["openssl", "pkcs12", "-export", "-nokeys", "-in", os.path.join(work, "cert.pem"),
                         "-out", os.path.join(work, "nokey.pfx"), "-passout", f"pass:{PASSWORD}"],
@@ -342,6 +364,10 @@ def refuses(directory, case):
         shutil.copytree(os.path.join(inputs(directory), "chinese"), product)
         if case == "program_missing":
             os.remove(os.path.join(product, NAME + ".exe"))
+        if case == "program_empty":
+            write(os.path.join(product, NAME + ".exe"), b"")
+        if case == "program_not_windows":
+            write(os.path.join(product, NAME + ".exe"), "安装说明\r\n".encode("gbk") * 50)
         if case == "name_windows_cannot_hold":
             write(os.path.join(product, "数据", "nul.txt"), b"to the device")
         output_folder = os.path.join(tmp, "out")

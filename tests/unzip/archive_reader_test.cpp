@@ -364,6 +364,35 @@ TEST_F(ArchiveReaderTest, DirectoryHoldingMoreThanTheEndRecordCountsIsCorrupt) {
     EXPECT_EQ(item(7).name, items[7].name);
 }
 
+// Info-ZIP's zip -fz leaves the directory's offset (or every field) of the
+// classic end record to the ZIP64 end record, even for a small archive.
+TEST_F(ArchiveReaderTest, Zip64EndRecordGivesTheDirectorysPlaceSizeAndCount) {
+    const std::vector<FixtureItem> items = eightItems();
+    for (Zip64Deferral deferral : {Zip64Deferral::OffsetOnly, Zip64Deferral::AllFields}) {
+        SCOPED_TRACE(static_cast<int>(deferral));
+        openWith(items, [deferral](ZipBytes& b) { deferToZip64EndRecord(b, deferral); });
+        EXPECT_EQ(item(-1).index, 8);
+        for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(item(i).name, items[static_cast<size_t>(i)].name);
+        const std::string target = folder.path("file7.out");
+        ASSERT_EQ(UnzipItem(reader, 7, target.c_str()), ReaderOk);
+        std::string data;
+        ASSERT_TRUE(readWholeFile(target, &data));
+        EXPECT_EQ(data, items[7].data);
+        EXPECT_EQ(CloseArchive(reader), ReaderOk);
+        reader = nullptr;
+    }
+}
+
+TEST_F(ArchiveReaderTest, Zip64EndRecordCountingFewerThanTheDirectoryHoldsIsCorrupt) {
+    const std::vector<FixtureItem> items = eightItems();
+    openWith(items, [](ZipBytes& b) { deferToZip64EndRecord(b, Zip64Deferral::AllFields, 7); });
+    ArchiveItem it;
+    EXPECT_EQ(item(-1).index, 7);
+    EXPECT_EQ(item(5).name, items[5].name);
+    // The last counted record does not close the directory.
+    EXPECT_EQ(GetItem(reader, 6, &it), ReaderCorrupt);
+}
+
 // --- positioning and the cached record ---------------------------------------------
 
 TEST_F(ArchiveReaderTest, GoingBackRestartsAtTheFirstEntry) {

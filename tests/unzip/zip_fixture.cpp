@@ -148,3 +148,35 @@ bool writePatchedZip(const std::string& path, const std::vector<FixtureItem>& it
     patch(bytes);
     return bytes.save(path);
 }
+
+void deferToZip64EndRecord(ZipBytes& zip, Zip64Deferral deferral, int64_t count) {
+    const size_t end = zip.bytes.size() - 22;
+    const uint64_t entries = count >= 0 ? static_cast<uint64_t>(count) : zip.get16(end + 10);
+    const uint64_t size = zip.get32(end + 12), offset = zip.get32(end + 16);
+    std::vector<uint8_t> records;
+    auto put = [&records](uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) records.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    put(0x06064b50, 4);  // the ZIP64 end record
+    put(44, 8);          // its size after this field
+    put(0x031E, 2);      // made by: Unix, 3.0
+    put(45, 2);          // needed: 4.5
+    put(0, 4);           // this disk
+    put(0, 4);           // the directory's disk
+    put(entries, 8);     // entries on this disk
+    put(entries, 8);     // entries in all
+    put(size, 8);
+    put(offset, 8);
+    put(0x07064b50, 4);  // its locator
+    put(0, 4);           // the disk of the ZIP64 end record
+    put(end, 8);         // its offset
+    put(1, 4);           // disks in all
+    zip.bytes.insert(zip.bytes.begin() + static_cast<std::ptrdiff_t>(end), records.begin(), records.end());
+    const size_t moved = end + records.size();
+    zip.put32(moved + 16, 0xFFFFFFFF);
+    if (deferral == Zip64Deferral::AllFields) {
+        zip.put16(moved + 8, 0xFFFF);
+        zip.put16(moved + 10, 0xFFFF);
+        zip.put32(moved + 12, 0xFFFFFFFF);
+    }
+}

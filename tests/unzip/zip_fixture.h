@@ -72,6 +72,17 @@ public:
 bool writePatchedZip(const std::string& path, const std::vector<FixtureItem>& items,
                      const std::function<void(ZipBytes&)>& patch);
 
+// Which fields of the classic end record an archive leaves to its ZIP64 end
+// record: the directory's offset only, as Info-ZIP's zip -fz writes even a
+// small archive, or every count, size and offset (all ones).
+enum class Zip64Deferral { OffsetOnly, AllFields };
+
+// Puts a ZIP64 end record and its locator, holding the directory's count,
+// size and offset, before the end record of `zip` (an archive without a
+// comment), whose fields then defer to it as `deferral` says. `count`, when
+// not negative, is what the ZIP64 record counts instead of the real count.
+void deferToZip64EndRecord(ZipBytes& zip, Zip64Deferral deferral, int64_t count = -1);
+
 // Field offsets inside a local header and a directory record.
 namespace local {
 constexpr size_t kFlags = 6, kMethod = 8, kCrc = 14, kCompressedSize = 18,

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "runtime/pe_headers.h"
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -23,6 +25,12 @@ constexpr uint16_t kRelocationHighLow = 3;
 // A 32-bit program that is not large-address-aware has 2 GB of address space.
 constexpr uint64_t kMaxImageSize = 0x80000000;
 constexpr char kRecordsSection[8] = {'.', 'r', 'e', 'c', 'o', 'r', 'd', 's'};
+// The archive is copied through a buffer of this size.
+constexpr size_t kChunk = 1 << 20;
+// The fixed head of the records: the two numbers, then the picture's byte
+// set fields; and the archive's byte set fields.
+constexpr uint32_t kRecordsHead = 16;
+constexpr uint32_t kByteSetFields = 8;
 
 uint32_t get16(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8; }
 uint32_t get32(const Bytes& b, size_t at) {
@@ -36,21 +44,15 @@ void put32(Bytes& b, uint32_t v) {
 }
 uint64_t alignUp(uint64_t v, uint32_t alignment) { return (v + alignment - 1) / alignment * alignment; }
 
-struct Section {
-    size_t headerAt;  // of its 40-byte entry in the section table
-    uint32_t virtualSize, virtualAddress, rawSize, rawAt;
-};
-
 // Where the fields this file reads and writes lie.
 struct Layout {
-    size_t fileHeaderAt;      // COFF file header
-    size_t optionalAt;        // optional header
+    PeHeaders pe;
     bool i686;                // else x86_64, whose relocations this file does not rewrite
     uint32_t imageBase, sectionAlignment, fileAlignment;
     size_t directoriesAt;     // the data directories
     uint32_t directories;     // their number
-    std::vector<Section> sections;
-    const Section& records() const { return sections.back(); }
+    std::vector<PeSection> sections;
+    const PeSection& records() const { return sections.back(); }
     size_t directoryAt(int i) const { return directoriesAt + 8 * static_cast<size_t>(i); }
     // Where the stored bytes of the sections before the records end.
     uint32_t endBeforeRecords() const {
@@ -62,40 +64,34 @@ struct Layout {
     }
 };
 
-std::string parse(const Bytes& b, Layout& l) {
-    if (b.size() < 64 || b[0] != 'M' || b[1] != 'Z') return "not a Windows program";
-    size_t pe = get32(b, 0x3C);
-    if (pe + 24 > b.size() || std::memcmp(&b[pe], "PE\0\0", 4) != 0) return "not a Windows program";
-    l.fileHeaderAt = pe + 4;
-    const uint32_t machine = get16(b, l.fileHeaderAt);
-    if (machine != kMachineI386 && machine != kMachineAmd64) return "not an i686 or x86_64 Windows program";
-    l.i686 = machine == kMachineI386;
-    size_t count = get16(b, l.fileHeaderAt + 2);
-    l.optionalAt = l.fileHeaderAt + 20;
-    l.directoriesAt = l.optionalAt + (l.i686 ? 96 : 112);
-    size_t sectionsAt = l.optionalAt + get16(b, l.fileHeaderAt + 16);
-    if (sectionsAt + 40 * count > b.size() || l.directoriesAt > sectionsAt ||
-        get16(b, l.optionalAt) != (l.i686 ? kMagicPe32 : kMagicPe32Plus)) {
+// Reads the headers of `b` (the file's first bytes, `fileSize` in all).
+std::string parse(const Bytes& b, uint64_t fileSize, Layout& l) {
+    if (!isWindowsProgram(b.data(), b.size())) return "not a Windows program";
+    if (!readPeHeaders(b.data(), b.size(), &l.pe)) return "a Windows program with damaged headers";
+    if (l.pe.machine != kMachineI386 && l.pe.machine != kMachineAmd64) return "not an i686 or x86_64 Windows program";
+    l.i686 = l.pe.machine == kMachineI386;
+    const size_t optional = l.pe.optionalAt;
+    l.directoriesAt = optional + (l.i686 ? 96 : 112);
+    if (l.directoriesAt > l.pe.sectionsAt || l.pe.magic != (l.i686 ? kMagicPe32 : kMagicPe32Plus)) {
         return "not an i686 or x86_64 Windows program";
     }
-    l.imageBase = l.i686 ? get32(b, l.optionalAt + 28) : 0;
-    l.sectionAlignment = get32(b, l.optionalAt + 32);
-    l.fileAlignment = get32(b, l.optionalAt + 36);
+    l.imageBase = l.i686 ? get32(b, optional + 28) : 0;
+    l.sectionAlignment = get32(b, optional + 32);
+    l.fileAlignment = get32(b, optional + 36);
     l.directories = get32(b, l.directoriesAt - 4);
-    if (l.directories <= kRelocationDirectory || l.directoryAt(kRelocationDirectory + 1) > sectionsAt ||
+    if (l.directories <= kRelocationDirectory || l.directoryAt(kRelocationDirectory + 1) > l.pe.sectionsAt ||
         l.fileAlignment == 0 || l.sectionAlignment == 0) {
         return "a Windows program with damaged headers";
     }
-    for (size_t i = 0; i < count; ++i) {
-        size_t at = sectionsAt + 40 * i;
-        Section s{at, get32(b, at + 8), get32(b, at + 12), get32(b, at + 16), get32(b, at + 20)};
-        if (uint64_t{s.rawAt} + s.rawSize > b.size()) return "a Windows program cut short";
+    for (uint32_t i = 0; i < l.pe.sectionCount; ++i) {
+        PeSection s = peSection(b.data(), l.pe, i);
+        if (uint64_t{s.rawAt} + s.rawSize > fileSize) return "a Windows program cut short";
         l.sections.push_back(s);
     }
     if (l.sections.empty() || std::memcmp(&b[l.records().headerAt], kRecordsSection, 8) != 0) {
         return "an installer without product records (its last section is not .records)";
     }
-    for (const Section& s : l.sections) {
+    for (const PeSection& s : l.sections) {
         if (&s != &l.records() &&
             (s.virtualAddress >= l.records().virtualAddress || s.rawAt > l.records().rawAt)) {
             return "an installer whose product records are not at its end";
@@ -104,34 +100,50 @@ std::string parse(const Bytes& b, Layout& l) {
     return {};
 }
 
-// The records section's bytes, and where the archive's record starts in it.
-std::string parseRecords(const Bytes& b, const Layout& l, ProductRecords& r, size_t* archiveAt) {
-    const Section& s = l.records();
-    if (s.virtualSize > s.rawSize || s.virtualSize < 16) return "damaged product records";
-    Bytes section(b.begin() + s.rawAt, b.begin() + s.rawAt + s.virtualSize);
-    r.brandNumber = static_cast<int32_t>(get32(section, 0));
-    r.productNumber = static_cast<int32_t>(get32(section, 4));
-    uint64_t pictureLength = get32(section, 12);
-    uint64_t at = alignUp(16 + pictureLength, 4);
-    if (get32(section, 8) != 1 || at + 8 > section.size() || get32(section, at) != 1 ||
-        alignUp(at + 8 + get32(section, at + 4), 4) != section.size()) {
-        return "damaged product records";
+// Reads `file` on until `head` holds its first `size` bytes.
+bool readUpTo(std::FILE* file, Bytes& head, uint64_t size) {
+    if (size <= head.size()) return true;
+    const size_t had = head.size();
+    head.resize(size);
+    return std::fread(head.data() + had, 1, size - had, file) == size - had;
+}
+
+// The PE checksum, over the bytes as they are written: the 16-bit words
+// summed with end-around carry, plus the file's length. The checksum field
+// is added as zero.
+class Checksum {
+public:
+    void add(const unsigned char* p, size_t n) {
+        for (size_t i = 0; i < n; ++i, ++length_) sum_ += length_ % 2 ? p[i] << 8 : p[i];
     }
-    r.finishPicture.assign(section.begin() + 16, section.begin() + 16 + pictureLength);
-    r.archive.assign(section.begin() + at + 8, section.begin() + at + 8 + get32(section, at + 4));
-    *archiveAt = at;
-    return {};
+    uint32_t value() const {
+        uint64_t sum = sum_;
+        while (sum > 0xFFFF) sum = (sum & 0xFFFF) + (sum >> 16);
+        return static_cast<uint32_t>(sum + length_);
+    }
+
+private:
+    uint64_t sum_ = 0, length_ = 0;
+};
+
+// Copies `length` bytes from `in` to `out` through a small buffer, adding
+// them to `sum`. False when a read or write fails.
+bool copy(std::FILE* in, std::FILE* out, uint64_t length, Checksum& sum) {
+    Bytes buffer(kChunk);
+    while (length > 0) {
+        const size_t n = length < kChunk ? static_cast<size_t>(length) : kChunk;
+        if (std::fread(buffer.data(), 1, n, in) != n || std::fwrite(buffer.data(), 1, n, out) != n) return false;
+        sum.add(buffer.data(), n);
+        length -= n;
+    }
+    return true;
 }
 
 // The file offset of an address relative to the image base, inside some
 // section's stored bytes; 0 when there is none.
-size_t fileOffset(const Layout& l, uint32_t rva, size_t bytes) {
-    for (const Section& s : l.sections) {
-        if (rva >= s.virtualAddress && uint64_t{rva} + bytes <= uint64_t{s.virtualAddress} + s.rawSize) {
-            return s.rawAt + (rva - s.virtualAddress);
-        }
-    }
-    return 0;
+size_t fileOffset(const Bytes& b, const Layout& l, uint32_t rva, size_t bytes) {
+    uint64_t offset = 0;
+    return peFileOffset(b.data(), l.pe, rva, bytes, &offset) ? static_cast<size_t>(offset) : 0;
 }
 
 // Adds `delta` to every 32-bit address, listed in the base relocations, that
@@ -140,8 +152,9 @@ size_t fileOffset(const Layout& l, uint32_t rva, size_t bytes) {
 long relocate(Bytes& b, const Layout& l, uint32_t from, uint32_t span, int64_t delta) {
     uint32_t tableRva = get32(b, l.directoryAt(kRelocationDirectory));
     uint32_t tableSize = get32(b, l.directoryAt(kRelocationDirectory) + 4);
-    size_t table = fileOffset(l, tableRva, tableSize);
+    size_t table = fileOffset(b, l, tableRva, tableSize);
     if (table == 0) return 0;
+    if (table + tableSize > b.size()) return -1;
     long changed = 0;
     for (size_t block = table; block + 8 <= table + tableSize;) {
         uint32_t page = get32(b, block);
@@ -151,7 +164,7 @@ long relocate(Bytes& b, const Layout& l, uint32_t from, uint32_t span, int64_t d
             uint32_t entry = get16(b, e);
             if (entry >> 12 == kRelocationPadding) continue;
             if (entry >> 12 != kRelocationHighLow) return -1;
-            size_t site = fileOffset(l, page + (entry & 0xFFF), 4);
+            size_t site = fileOffset(b, l, page + (entry & 0xFFF), 4);
             if (site == 0 || site + 4 > b.size()) return -1;
             uint32_t address = get32(b, site);
             if (address >= from && address <= from + span) {
@@ -164,92 +177,127 @@ long relocate(Bytes& b, const Layout& l, uint32_t from, uint32_t span, int64_t d
     return changed;
 }
 
+// Where the archive's byte set starts in a records section whose picture
+// takes `pictureLength` bytes.
+uint64_t archiveRecordAt(uint64_t pictureLength) { return alignUp(kRecordsHead + pictureLength, 4); }
+
 }  // namespace
 
-std::string readRecords(const Bytes& image, ProductRecords& records) {
+std::string readInstaller(std::FILE* file, InstallerImage* image) {
+    Bytes& b = image->head;
+    b.clear();
+    if (std::fseek(file, 0, SEEK_END) != 0) return "cannot be read";
+    const long end = std::ftell(file);
+    if (end < 0 || std::fseek(file, 0, SEEK_SET) != 0) return "cannot be read";
+    const uint64_t fileSize = image->fileSize = static_cast<uint64_t>(end);
+    // The headers first (they lie in the first page, or the file is damaged),
+    // then the records' head, the picture and the archive's byte set fields.
+    readUpTo(file, b, fileSize < kPage ? fileSize : kPage);
     Layout l;
-    std::string problem = parse(image, l);
-    size_t archiveAt = 0;
-    return problem.empty() ? parseRecords(image, l, records, &archiveAt) : problem;
+    std::string problem = parse(b, fileSize, l);
+    if (!problem.empty()) return problem;
+    const PeSection& s = l.records();
+    if (s.virtualSize > s.rawSize || s.virtualSize < kRecordsHead || !readUpTo(file, b, s.rawAt + kRecordsHead)) {
+        return "damaged product records";
+    }
+    ProductRecords& r = image->records;
+    r.brandNumber = static_cast<int32_t>(get32(b, s.rawAt));
+    r.productNumber = static_cast<int32_t>(get32(b, s.rawAt + 4));
+    const uint64_t pictureLength = get32(b, s.rawAt + 12);
+    const uint64_t at = archiveRecordAt(pictureLength);
+    if (get32(b, s.rawAt + 8) != 1 || at + kByteSetFields > s.virtualSize ||
+        !readUpTo(file, b, s.rawAt + at + kByteSetFields) || get32(b, s.rawAt + at) != 1 ||
+        alignUp(at + kByteSetFields + get32(b, s.rawAt + at + 4), 4) != s.virtualSize) {
+        return "damaged product records";
+    }
+    r.finishPicture.assign(b.begin() + s.rawAt + kRecordsHead, b.begin() + s.rawAt + kRecordsHead + pictureLength);
+    r.archiveLength = get32(b, s.rawAt + at + 4);
+    image->archiveAt = s.rawAt + at + kByteSetFields;
+    return {};
 }
 
-std::string writeRecords(Bytes& image, const ProductRecords& records, uint32_t timeStamp) {
+std::string writeInstaller(const InstallerImage& stub, const ProductRecords& records, std::FILE* archive,
+                           uint32_t timeStamp, std::FILE* out) {
     Layout l;
-    std::string problem = parse(image, l);
-    ProductRecords old;
-    size_t oldArchiveAt = 0;
-    if (problem.empty()) problem = parseRecords(image, l, old, &oldArchiveAt);
+    std::string problem = parse(stub.head, stub.fileSize, l);
     if (!problem.empty()) return problem;
+    const PeSection& s = l.records();
 
-    Bytes section;
-    put32(section, static_cast<uint32_t>(records.brandNumber));
-    put32(section, static_cast<uint32_t>(records.productNumber));
-    put32(section, 1);
-    put32(section, static_cast<uint32_t>(records.finishPicture.size()));
-    section.insert(section.end(), records.finishPicture.begin(), records.finishPicture.end());
-    section.resize(alignUp(section.size(), 4));
-    const size_t archiveAt = section.size();
-    put32(section, 1);
-    put32(section, static_cast<uint32_t>(records.archive.size()));
-    section.insert(section.end(), records.archive.begin(), records.archive.end());
-    section.resize(alignUp(section.size(), 4));  // as the linker rounds the section
+    // The records up to the archive's bytes; those follow from `archive`.
+    Bytes head;
+    put32(head, static_cast<uint32_t>(records.brandNumber));
+    put32(head, static_cast<uint32_t>(records.productNumber));
+    put32(head, 1);
+    put32(head, static_cast<uint32_t>(records.finishPicture.size()));
+    head.insert(head.end(), records.finishPicture.begin(), records.finishPicture.end());
+    head.resize(archiveRecordAt(records.finishPicture.size()));
+    const size_t archiveAt = head.size();
+    put32(head, 1);
+    put32(head, static_cast<uint32_t>(records.archiveLength));
+    const uint64_t sectionSize = alignUp(head.size() + records.archiveLength, 4);  // as the linker rounds it
 
-    const Section& s = l.records();
-    const uint64_t imageSize = alignUp(uint64_t{s.virtualAddress} + section.size(), l.sectionAlignment);
-    if (imageSize >= kMaxImageSize) {
+    const uint64_t imageSize = alignUp(uint64_t{s.virtualAddress} + sectionSize, l.sectionAlignment);
+    if (imageSize >= kMaxImageSize || records.archiveLength > UINT32_MAX) {
         return "the installer would take " + std::to_string(imageSize) +
                " bytes of address space; a 32-bit program must stay below 2 GB";
     }
-    const uint32_t rawSize = static_cast<uint32_t>(alignUp(section.size(), l.fileAlignment));
+    const uint32_t rawSize = static_cast<uint32_t>(alignUp(sectionSize, l.fileAlignment));
     const uint32_t before = l.endBeforeRecords();
     const uint32_t rawAt = static_cast<uint32_t>(
-        alignUp(before, section.size() >= kPageAlignedFrom ? kPage : l.fileAlignment));
-    Bytes out(image.begin(), image.begin() + before);
-    out.resize(rawAt);
+        alignUp(before, sectionSize >= kPageAlignedFrom ? kPage : l.fileAlignment));
+    Bytes image(stub.head.begin(), stub.head.begin() + before);
+    image.resize(rawAt);
+    const uint64_t oldArchiveAt = archiveRecordAt(stub.records.finishPicture.size());
     if (archiveAt != oldArchiveAt) {
         if (!l.i686) return "an x86_64 installer: only an i686 one takes a finish picture of another length";
         // The picture's length changed: the code's references to the archive
         // (its record and the fields right after the record's start) move too.
         uint32_t oldAddress = l.imageBase + s.virtualAddress + static_cast<uint32_t>(oldArchiveAt);
-        long changed = relocate(out, l, oldAddress, 8, static_cast<int64_t>(archiveAt) -
-                                                           static_cast<int64_t>(oldArchiveAt));
+        long changed = relocate(image, l, oldAddress, 8, static_cast<int64_t>(archiveAt) -
+                                                             static_cast<int64_t>(oldArchiveAt));
         if (changed < 0) return "an installer with base relocations of an unknown kind";
         if (changed == 0) return "an installer whose code never refers to its archive";
     }
-    set32(out, s.headerAt + 8, static_cast<uint32_t>(section.size()));
-    set32(out, s.headerAt + 16, rawSize);
-    set32(out, s.headerAt + 20, rawAt);
-    set32(out, l.optionalAt + 8, get32(out, l.optionalAt + 8) - s.rawSize + rawSize);  // initialised data
-    set32(out, l.optionalAt + 56, static_cast<uint32_t>(imageSize));
-    set32(out, l.fileHeaderAt + 4, timeStamp);
+    set32(image, s.headerAt + 8, static_cast<uint32_t>(sectionSize));
+    set32(image, s.headerAt + 16, rawSize);
+    set32(image, s.headerAt + 20, rawAt);
+    const size_t optional = l.pe.optionalAt;
+    set32(image, optional + 8, get32(image, optional + 8) - s.rawSize + rawSize);  // initialised data
+    set32(image, optional + 56, static_cast<uint32_t>(imageSize));
+    set32(image, l.pe.fileHeaderAt + 4, timeStamp);
     if (l.directories > kSecurityDirectory) {
-        set32(out, l.directoryAt(kSecurityDirectory), 0);
-        set32(out, l.directoryAt(kSecurityDirectory) + 4, 0);
+        set32(image, l.directoryAt(kSecurityDirectory), 0);
+        set32(image, l.directoryAt(kSecurityDirectory) + 4, 0);
     }
-    section.resize(rawSize);
-    out.insert(out.end(), section.begin(), section.end());
-    set32(out, l.optionalAt + 64, imageChecksum(out));
-    image.swap(out);
+    const size_t checksumAt = optional + 64;
+    set32(image, checksumAt, 0);
+    image.insert(image.end(), head.begin(), head.end());
+
+    // The checksum is summed in file order as the bytes go out, then written
+    // into its field.
+    Checksum sum;
+    sum.add(image.data(), image.size());
+    if (std::fwrite(image.data(), 1, image.size(), out) != image.size() ||
+        !copy(archive, out, records.archiveLength, sum)) {
+        return {};
+    }
+    const Bytes padding(rawSize - head.size() - records.archiveLength, 0);
+    sum.add(padding.data(), padding.size());
+    if (std::fwrite(padding.data(), 1, padding.size(), out) != padding.size()) return {};
+    Bytes field;
+    put32(field, sum.value());
+    if (std::fseek(out, static_cast<long>(checksumAt), SEEK_SET) == 0) std::fwrite(field.data(), 1, 4, out);
+    std::fflush(out);
     return {};
 }
 
-std::string alignRecords(Bytes& image) {
+bool recordsNeedAligning(const InstallerImage& image) {
     Layout l;
-    std::string problem = parse(image, l);
-    if (!problem.empty() || l.records().virtualSize < kPageAlignedFrom) return problem;
-    ProductRecords records;
-    problem = readRecords(image, records);
-    return problem.empty() ? writeRecords(image, records, get32(image, l.fileHeaderAt + 4)) : problem;
+    return parse(image.head, image.fileSize, l).empty() && l.records().virtualSize >= kPageAlignedFrom &&
+           l.records().rawAt % kPage != 0;
 }
 
-uint32_t imageChecksum(const Bytes& image) {
-    const size_t checksumAt = get32(image, 0x3C) + 24 + 64;
-    uint64_t sum = 0;
-    for (size_t i = 0; i < image.size(); i += 2) {
-        if (i == checksumAt || i == checksumAt + 2) continue;
-        sum += image[i] | (i + 1 < image.size() ? image[i + 1] << 8 : 0);
-        sum = (sum & 0xFFFF) + (sum >> 16);
-    }
-    sum = (sum & 0xFFFF) + (sum >> 16);
-    return static_cast<uint32_t>(sum + image.size());
+uint32_t linkTimeStamp(const InstallerImage& image) {
+    PeHeaders pe;
+    return readPeHeaders(image.head.data(), image.head.size(), &pe) ? get32(image.head, pe.fileHeaderAt + 4) : 0;
 }

@@ -7,11 +7,16 @@
 // puts it there), in this order: the brand number and the product number
 // (32-bit each), the finish picture and, 4-aligned, the product archive,
 // each of these two a byte set (dimension count 1, length, bytes), then
-// padding to a multiple of 4 bytes. The code
-// refers to them by address: the numbers and the picture never move, and
-// when a picture of another length moves the archive, the image's base
-// relocations show every place that holds the archive's address.
+// padding to a multiple of 4 bytes. The code refers to them by address: the
+// numbers and the picture never move, and when a picture of another length
+// moves the archive, the image's base relocations show every place that
+// holds the archive's address.
+//
+// The archive's bytes are never held in memory: they stay in the files and
+// are copied through a small buffer, so a product of any size takes the
+// same memory to pack.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,27 +24,37 @@ struct ProductRecords {
     int32_t brandNumber = 0;
     int32_t productNumber = 0;
     std::vector<unsigned char> finishPicture;
-    std::vector<unsigned char> archive;
+    uint64_t archiveLength = 0;
 };
 
-// Reads the records of `image`. Answers an empty text, or what is wrong with
-// the image (an English phrase).
-std::string readRecords(const std::vector<unsigned char>& image, ProductRecords& records);
+// A built installer read up to its archive: its bytes before the archive's,
+// its records, and where the archive's bytes lie in its file.
+struct InstallerImage {
+    std::vector<unsigned char> head;  // the file's bytes before the archive's
+    ProductRecords records;
+    uint64_t archiveAt = 0;           // the file offset of the archive's bytes
+    uint64_t fileSize = 0;
+};
 
-// Replaces the records of `image` with `records`, sets its link time stamp to
-// `timeStamp`, drops anything after the last section (an old signature) and
-// updates the sizes and the checksum in its headers. Records of 1 MB or more
-// start at a page of the file, so that Wine maps them from the file as they
-// are used rather than reading them all in. Answers an empty text, or what is
-// wrong (the image is then unchanged).
-std::string writeRecords(std::vector<unsigned char>& image, const ProductRecords& records,
-                         uint32_t timeStamp);
+// Reads `file` (from its start) into *image. Answers an empty text, or what
+// is wrong with it (an English phrase).
+std::string readInstaller(std::FILE* file, InstallerImage* image);
 
-// Moves large records (1 MB or more) to a page of the file, as writeRecords
-// places them, keeping the time stamp: for an installer as the linker made
-// it. Smaller ones are left as they are.
-std::string alignRecords(std::vector<unsigned char>& image);
+// Writes to `out` the installer `stub` with `records` in place of its own,
+// the archive's records.archiveLength bytes read from `archive` at its
+// current position; sets its link time stamp to `timeStamp`, drops anything
+// after the last section (an old signature) and updates the sizes and the
+// checksum in its headers. Records of 1 MB or more start at a page of the
+// file, so that Wine maps them from the file as they are used rather than
+// reading them all in. Answers an empty text, or what is wrong (an English
+// phrase; "" with ferror() set on `archive` or `out` when reading or
+// writing failed).
+std::string writeInstaller(const InstallerImage& stub, const ProductRecords& records, std::FILE* archive,
+                           uint32_t timeStamp, std::FILE* out);
 
-// The PE checksum of a Windows program (its own checksum field counted as
-// zero), as the linker computes it.
-uint32_t imageChecksum(const std::vector<unsigned char>& image);
+// Whether writeInstaller would move the records of `image`, whose file is
+// as the linker made it: records of 1 MB or more that do not start at a page.
+bool recordsNeedAligning(const InstallerImage& image);
+
+// The link time stamp of the installer read into `image`.
+uint32_t linkTimeStamp(const InstallerImage& image);

@@ -6,7 +6,9 @@
 //       product by its name; with --product too, both must agree. Without
 //       either, the product is 11 (1 in a row of one product).
 //   setrecords picture FILE
-//       Checks that FILE can be the finish picture.
+//       Checks that FILE can be the finish picture (tools/picture).
+//   setrecords time SECONDS
+//       Checks that SECONDS can be the packing time (tools/shared/pack_time.h).
 //   setrecords write STUB OUTPUT --archive ZIP --finish-picture JPEG
 //                    --brand N --product N --time SECONDS
 //       Writes OUTPUT: the installer STUB with these records in place of its
@@ -20,11 +22,12 @@
 //
 // A refusal prints "setrecords: SUBJECT: PROBLEM" and exits with 1, leaving
 // no OUTPUT behind. The brand table is the installer's own (app/install_rules).
-#include <iconv.h>
-
+// The product archive is copied through a small buffer, never held whole in
+// memory (installer_image.h).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -32,9 +35,11 @@
 #include <vector>
 
 #include "app/install_rules.h"
+#include "runtime/iconv_text.h"
 #include "runtime/text.h"
-#include "tools/setrecords/finish_picture.h"
+#include "tools/picture/picture_rule.h"
 #include "tools/setrecords/installer_image.h"
+#include "tools/shared/pack_time.h"
 
 namespace {
 
@@ -52,6 +57,7 @@ std::string g_output;  // removed again when the run fails
     std::fprintf(stderr,
                  "usage: setrecords product [--brand N] [--product N] [--name NAME]\n"
                  "       setrecords picture FILE\n"
+                 "       setrecords time SECONDS\n"
                  "       setrecords write STUB OUTPUT --archive ZIP --finish-picture JPEG "
                  "--brand N --product N --time SECONDS\n"
                  "       setrecords read INSTALLER [--archive ZIP] [--finish-picture JPEG]\n"
@@ -67,6 +73,39 @@ Bytes readAll(const std::string& path) {
     return bytes;
 }
 
+// The file `path`, open for reading (binary); ends the run when it cannot be.
+std::FILE* openRead(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) fail(path, "cannot be read");
+    return file;
+}
+
+// Reads the installer `path` up to its archive, which *file is left open on.
+InstallerImage readImage(const std::string& path, std::FILE** file) {
+    *file = openRead(path);
+    InstallerImage image;
+    std::string problem = readInstaller(*file, &image);
+    if (!problem.empty()) fail(path, problem);
+    return image;
+}
+
+// Writes OUTPUT: `stub` with `records`, the archive's bytes read from
+// `archive` (at its current position).
+void writeImage(const std::string& stubPath, const InstallerImage& stub, const ProductRecords& records,
+                std::FILE* archive, const std::string& archivePath, uint32_t timeStamp,
+                const std::string& output) {
+    g_output = output;
+    std::FILE* out = std::fopen(output.c_str(), "wb");
+    if (!out) fail(output, "cannot be written");
+    std::string problem = writeInstaller(stub, records, archive, timeStamp, out);
+    if (!problem.empty()) {
+        std::fclose(out);
+        fail(stubPath, problem);
+    }
+    if (std::ferror(archive)) fail(archivePath, "cannot be read");
+    if (std::ferror(out) | std::fclose(out)) fail(output, "cannot be written");
+}
+
 void writeAll(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -75,19 +114,11 @@ void writeAll(const std::string& path, const Bytes& bytes) {
 }
 
 std::string gbkToUtf8(const char* gbk) {
-    iconv_t cd = iconv_open("UTF-8", "GBK");
-    if (cd == reinterpret_cast<iconv_t>(-1)) fail("iconv", "no GBK to UTF-8 conversion");
-    std::string in = gbk ? gbk : "";
-    std::string out(in.size() * 2 + 4, '\0');
-    char* src = in.data();
-    size_t srcLeft = in.size();
-    char* dst = out.data();
-    size_t dstLeft = out.size();
-    size_t done = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    iconv_close(cd);
-    if (done == static_cast<size_t>(-1)) fail("brand table", "a name that is not GBK");
-    out.resize(out.size() - dstLeft);
-    return out;
+    std::string utf8;
+    if (gbk && !convertCharset("UTF-8", "GBK", gbk, std::strlen(gbk), &utf8)) {
+        fail("brand table", "a name that is not GBK");
+    }
+    return utf8;
 }
 
 int32_t number(const std::string& option, const char* text) {
@@ -150,9 +181,14 @@ Product selectProduct(int32_t brand, int32_t chosen, const std::string& name) {
     return {number, products[number - 1], folder};
 }
 
+// The finish picture fills the start button: 220 x 80 pixels.
+constexpr PictureSize kFinishPictureSize = {220, 80};
+
 void checkPicture(const std::string& path, const Bytes& jpeg) {
-    std::string problem = finishPictureProblem(jpeg);
-    if (!problem.empty()) fail(path, problem);
+    PictureSize size;
+    std::string problem = pictureProblem(jpeg.data(), jpeg.size(), &size);
+    if (problem.empty()) problem = sizeProblem(size, kFinishPictureSize, "finish picture");
+    if (!problem.empty()) fail(path, "the installer cannot show this picture: " + problem);
 }
 
 // Options of the form --name VALUE after the positional arguments, each at
@@ -180,38 +216,76 @@ int productCommand(int argc, char** argv) {
 
 int writeCommand(int argc, char** argv) {
     if (argc < 4) usage();
-    const std::string stub = argv[2], output = argv[3];
+    const std::string stubPath = argv[2], output = argv[3];
     auto o = options(argc, argv, 4, {"--archive", "--finish-picture", "--brand", "--product", "--time"});
     if (o.size() != 5) usage();
     ProductRecords records;
     records.brandNumber = number("--brand", o["--brand"].c_str());
     records.productNumber = number("--product", o["--product"].c_str());
     selectProduct(records.brandNumber, records.productNumber, "");
-    int64_t seconds = std::strtoll(o["--time"].c_str(), nullptr, 10);
-    if (seconds < 0 || seconds > 0xFFFFFFFFLL) fail("--time", "needs a Unix time of 32 bits");
+    int64_t seconds = 0;
+    std::string problem = packTimeProblem(o["--time"].c_str(), &seconds);
+    if (!problem.empty()) fail("--time " + o["--time"], problem);
     records.finishPicture = readAll(o["--finish-picture"]);
     checkPicture(o["--finish-picture"], records.finishPicture);
-    records.archive = readAll(o["--archive"]);
-    Bytes image = readAll(stub);
-    std::string problem = writeRecords(image, records, static_cast<uint32_t>(seconds));
-    if (!problem.empty()) fail(stub, problem);
-    g_output = output;
-    writeAll(output, image);
+    std::FILE* archive = openRead(o["--archive"]);
+    if (std::fseek(archive, 0, SEEK_END) != 0 || std::ftell(archive) < 0) fail(o["--archive"], "cannot be read");
+    records.archiveLength = static_cast<uint64_t>(std::ftell(archive));
+    std::rewind(archive);
+    std::FILE* stubFile;
+    const InstallerImage stub = readImage(stubPath, &stubFile);
+    std::fclose(stubFile);
+    writeImage(stubPath, stub, records, archive, o["--archive"], static_cast<uint32_t>(seconds), output);
+    std::fclose(archive);
     return 0;
+}
+
+// Copies `length` bytes of `in` (at its current position) into the file `path`.
+void saveBytes(std::FILE* in, uint64_t length, const std::string& path, const std::string& from) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) fail(path, "cannot be written");
+    Bytes buffer(1 << 20);
+    while (length > 0) {
+        const size_t n = length < buffer.size() ? static_cast<size_t>(length) : buffer.size();
+        if (std::fread(buffer.data(), 1, n, in) != n) fail(from, "cannot be read");
+        if (std::fwrite(buffer.data(), 1, n, out) != n) fail(path, "cannot be written");
+        length -= n;
+    }
+    if (std::fclose(out) != 0) fail(path, "cannot be written");
 }
 
 int readCommand(int argc, char** argv) {
     if (argc < 3) usage();
     const std::string installer = argv[2];
     auto o = options(argc, argv, 3, {"--archive", "--finish-picture"});
-    ProductRecords records;
-    std::string problem = readRecords(readAll(installer), records);
-    if (!problem.empty()) fail(installer, problem);
-    std::printf("brand %d, product %d, finish picture %zu bytes, archive %zu bytes\n",
+    std::FILE* file;
+    const InstallerImage image = readImage(installer, &file);
+    const ProductRecords& records = image.records;
+    std::printf("brand %d, product %d, finish picture %zu bytes, archive %llu bytes\n",
                 static_cast<int>(records.brandNumber), static_cast<int>(records.productNumber),
-                records.finishPicture.size(), records.archive.size());
-    if (o.count("--archive")) writeAll(o["--archive"], records.archive);
+                records.finishPicture.size(), static_cast<unsigned long long>(records.archiveLength));
+    if (o.count("--archive")) {
+        if (std::fseek(file, static_cast<long>(image.archiveAt), SEEK_SET) != 0) fail(installer, "cannot be read");
+        saveBytes(file, records.archiveLength, o["--archive"], installer);
+    }
+    std::fclose(file);
     if (o.count("--finish-picture")) writeAll(o["--finish-picture"], records.finishPicture);
+    return 0;
+}
+
+// Writes the installer's own records again, large ones at a page of the
+// file, into a new file beside it that then takes its name.
+int alignCommand(const std::string& installer) {
+    std::FILE* file;
+    const InstallerImage image = readImage(installer, &file);
+    if (recordsNeedAligning(image)) {
+        if (std::fseek(file, static_cast<long>(image.archiveAt), SEEK_SET) != 0) fail(installer, "cannot be read");
+        const std::string aligned = installer + ".aligned";
+        writeImage(installer, image, image.records, file, installer, linkTimeStamp(image), aligned);
+        if (std::rename(aligned.c_str(), installer.c_str()) != 0) fail(installer, "cannot be written");
+        g_output.clear();
+    }
+    std::fclose(file);
     return 0;
 }
 
@@ -225,14 +299,14 @@ int main(int argc, char** argv) {
         checkPicture(argv[2], readAll(argv[2]));
         return 0;
     }
-    if (command == "write") return writeCommand(argc, argv);
-    if (command == "read") return readCommand(argc, argv);
-    if (command == "align" && argc == 3) {
-        Bytes image = readAll(argv[2]);
-        std::string problem = alignRecords(image);
-        if (!problem.empty()) fail(argv[2], problem);
-        writeAll(argv[2], image);
+    if (command == "time" && argc == 3) {
+        int64_t seconds;
+        std::string problem = packTimeProblem(argv[2], &seconds);
+        if (!problem.empty()) fail("--time " + std::string(argv[2]), problem);
         return 0;
     }
+    if (command == "write") return writeCommand(argc, argv);
+    if (command == "read") return readCommand(argc, argv);
+    if (command == "align" && argc == 3) return alignCommand(argv[2]);
     usage();
 }

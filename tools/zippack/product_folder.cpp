@@ -1,13 +1,15 @@
 #include "tools/zippack/product_folder.h"
 
-#include <iconv.h>
 #include <locale.h>
 #include <wctype.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <vector>
 
+#include "runtime/iconv_text.h"
+#include "runtime/pe_headers.h"
 #include "tools/zippack/failure.h"
 #include "unzip/item_name.h"
 
@@ -99,18 +101,7 @@ void Lister::list(const fs::path& folder, const std::string& prefix, std::vector
 
 // UTF-8 to GBK; false when a character has no GBK form.
 bool toGbk(const std::string& utf8, std::string& gbk) {
-    iconv_t cd = iconv_open("GBK", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) fail("iconv", "no UTF-8 to GBK conversion");
-    std::string in = utf8;
-    std::vector<char> buffer(in.size() * 2 + 4);
-    char* src = in.data();
-    size_t srcLeft = in.size();
-    char* dst = buffer.data();
-    size_t dstLeft = buffer.size();
-    bool ok = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1);
-    iconv_close(cd);
-    if (ok) gbk.assign(buffer.data(), dst);
-    return ok;
+    return convertCharset("GBK", "UTF-8", utf8.data(), utf8.size(), &gbk);
 }
 
 // Where a GBK name holds the byte 0x5C ("\"), which the installer takes for
@@ -185,6 +176,21 @@ std::u32string ntfsUpperCase(const std::string& utf8) {
     return upper;
 }
 
+// The installer starts the product's program and puts a shortcut to it:
+// it must be a Windows program, whose headers lie in its first bytes.
+void checkProgram(const Entry& program) {
+    constexpr size_t kHeadersWithin = 1 << 16;
+    if (program.size == 0) fail(program.shown, "is empty; the product's program must be a Windows program");
+    std::vector<uint8_t> head(program.size < kHeadersWithin ? program.size : kHeadersWithin);
+    std::FILE* file = std::fopen(program.source.c_str(), "rb");
+    if (!file) fail(program.shown, "cannot be read");
+    const size_t got = std::fread(head.data(), 1, head.size(), file);
+    std::fclose(file);
+    if (!isWindowsProgram(head.data(), got)) {
+        fail(program.shown, "is not a Windows program (no MZ and PE headers); the product's program must be one");
+    }
+}
+
 std::vector<Entry> listProductFolder(const fs::path& folder, const std::string& programFile) {
     std::error_code error;
     fs::path root = fs::canonical(folder, error);
@@ -195,6 +201,7 @@ std::vector<Entry> listProductFolder(const fs::path& folder, const std::string& 
     auto isProgram = [&](const Entry& e) { return !e.folder && e.shown == programFile; };
     auto found = std::find_if(entries.begin(), entries.end(), isProgram);
     if (found == entries.end()) fail(programFile, "missing at the top of " + folder.string());
+    checkProgram(*found);
     std::rotate(found, found + 1, entries.end());  // the program goes last
     checkEntries(entries, folder.string());
     return entries;

@@ -20,7 +20,7 @@ struct Entry {
 // followed to their content when it lies inside `folder`.
 //
 // Refuses, through fail() and naming the file: an empty folder, a missing
-// program, a link that is dangling, leads out of the folder or to a folder
+// program, a program that is empty or not a Windows program, a link that is dangling, leads out of the folder or to a folder
 // that holds it, anything that is neither a file nor a folder, more than
 // 65,535 entries, a name GBK cannot hold, a name Windows cannot hold as a
 // file (a device name, a trailing dot or space, a forbidden character), a

@@ -2,15 +2,15 @@
 
 #include <ctime>
 
+#include "unzip/item_record.h"
+#include "unzip/zip_format.h"
+
 namespace {
 
-constexpr uint64_t kLimit = 0xFFFFFFFF;  // the largest offset or size without zip64
-constexpr uint16_t kVersionFile = 20;
-constexpr uint16_t kVersionFolder = 10;
-constexpr uint16_t kMethodStored = 0;
-constexpr uint16_t kMethodDeflated = 8;
-constexpr uint32_t kAttributeFile = 0x20;
-constexpr uint32_t kAttributeFolder = 0x10;
+constexpr uint64_t kLimit = kClassicLimit;  // the writer makes no ZIP64 records
+constexpr uint16_t kVersionFile = kVersionDeflate;
+constexpr uint16_t kVersionFolder = kVersionStored;
+constexpr uint32_t kAttributeFile = kAttributeArchive;
 
 void put(std::vector<unsigned char>& out, uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
@@ -57,11 +57,11 @@ bool ZipWriter::addFile(const std::string& name, const DeflatedData& data) {
 bool ZipWriter::addEntry(const std::string& name, bool folder, const DeflatedData* data) {
     uint64_t compressed = data ? data->bytes.size() : 0;
     uint64_t size = data ? data->size : 0;
-    if (position_ + 30 + name.size() + compressed >= kLimit || size >= kLimit) return false;
+    if (position_ + kLocalHeaderSize + name.size() + compressed >= kLimit || size >= kLimit) return false;
     Record r{name, folder, data && data->text, data ? data->crc : 0, static_cast<uint32_t>(compressed),
              static_cast<uint32_t>(size), static_cast<uint32_t>(position_)};
     std::vector<unsigned char> header;
-    put(header, 0x04034b50, 4);
+    put(header, kLocalHeaderSignature, 4);
     put(header, folder ? kVersionFolder : kVersionFile, 2);
     put(header, 0, 2);  // flags
     put(header, folder ? kMethodStored : kMethodDeflated, 2);
@@ -79,7 +79,7 @@ bool ZipWriter::addEntry(const std::string& name, bool folder, const DeflatedDat
 bool ZipWriter::finish() {
     std::vector<unsigned char> central;
     for (const Record& r : records_) {
-        put(central, 0x02014b50, 4);
+        put(central, kCentralRecordSignature, 4);
         put(central, kVersionFile, 2);  // made by: 2.0 on MS-DOS
         put(central, r.folder ? kVersionFolder : kVersionFile, 2);
         put(central, 0, 2);  // flags
@@ -98,9 +98,9 @@ bool ZipWriter::finish() {
         central.insert(central.end(), r.name.begin(), r.name.end());
         central.insert(central.end(), ntfsTimes_.begin(), ntfsTimes_.end());
     }
-    if (position_ + central.size() + 22 >= kLimit) return false;
+    if (position_ + central.size() + kEndRecordSize >= kLimit) return false;
     std::vector<unsigned char> end;
-    put(end, 0x06054b50, 4);
+    put(end, kEndRecordSignature, 4);
     put(end, 0, 2);  // this disk
     put(end, 0, 2);  // the disk of the central directory
     put(end, records_.size(), 2);

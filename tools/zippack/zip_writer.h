@@ -26,7 +26,7 @@ struct DeflatedData {
 class ZipWriter {
 public:
     // Writes to `out` (positioned at its start), stamping every entry with
-    // `unixSeconds` (even, 1980 to 2107).
+    // `unixSeconds` (tools/shared/pack_time.h).
     ZipWriter(std::FILE* out, int64_t unixSeconds);
 
     // Each answers false when the archive would reach 4 GiB (offsets and sizes

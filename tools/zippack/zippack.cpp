@@ -4,8 +4,8 @@
 //           FOLDER ARCHIVE
 //
 // NAME is the product's program without ".exe" (UTF-8), SECONDS the Unix time
-// stamped on every entry. --level is zlib's compression level, 1 (fastest)
-// to 9 (smallest), default 6. --threads sets how many files are deflated at
+// stamped on every entry (tools/shared/pack_time.h). --level is zlib's
+// compression level, 1 (fastest) to 9 (smallest), default 6. --threads sets how many files are deflated at
 // once (default: one per core); the archive's bytes do not depend on it.
 // --progress shows progress on stderr and prints a summary on stdout.
 //
@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/shared/pack_time.h"
 #include "tools/zippack/failure.h"
 #include "tools/zippack/ordered_deflate.h"
 #include "tools/zippack/product_folder.h"
@@ -108,7 +109,8 @@ int main(int argc, char** argv) {
         if (arg == "--program" && i + 1 < argc) {
             program = argv[++i];
         } else if (arg == "--time" && i + 1 < argc) {
-            seconds = std::strtoll(argv[++i], nullptr, 10);
+            std::string problem = packTimeProblem(argv[++i], &seconds);
+            if (!problem.empty()) fail("--time " + std::string(argv[i]), problem);
         } else if (arg == "--level" && i + 1 < argc) {
             level = std::atoi(argv[++i]);
             if (level < 1 || level > 9) fail("--level", "needs a level from 1 to 9");
@@ -125,11 +127,7 @@ int main(int argc, char** argv) {
             usage();
         }
     }
-    if (program.empty() || folder.empty() || archive.empty()) usage();
-    // DOS dates run from 1980 to 2107; the seconds are kept even (DOS counts in twos).
-    if (seconds < 315532800 || seconds > 4354819198 || seconds % 2 != 0) {
-        fail("--time", "needs an even number of seconds between 1980 and 2107");
-    }
+    if (program.empty() || folder.empty() || archive.empty() || seconds < 0) usage();
 
     const std::vector<Entry> entries = listProductFolder(folder, program + ".exe");
     uint64_t files = 0, bytes = 0;
