@@ -32,21 +32,31 @@ const std::wstring kProgram = L"Zorvane工具11";
 const std::wstring kDownloads = L"C:\\downloads";
 const wchar_t kExtractFailedText[] = L"解压失败！请检查安装目录与磁盘空间后重试。";
 
-// DLLs that a Windows installation loads by name (Wine's load trace of a
-// whole installation, +loaddll) and the names commonly planted; none of them
-// is a KnownDLL, which Windows never looks for beside a program.
-const wchar_t* const kPlantedNames[] = {
-    L"apphelp",  L"bcrypt",   L"cfgmgr32",  L"compstui",  L"crypt32",   L"cryptbase",
-    L"cryptsp",  L"dbghelp",  L"dwmapi",    L"explorerframe", L"iphlpapi", L"mpr",
-    L"msacm32",  L"msasn1",   L"msimg32",   L"netapi32",  L"netutils",  L"ntmarta",
-    L"oleacc",   L"profapi",  L"propsys",   L"rsaenh",    L"secur32",   L"srvcli",
-    L"sspicli",  L"textshaping", L"urlmon", L"userenv",   L"uxtheme",   L"version",
-    L"winhttp",  L"wininet",  L"winmm",     L"winsta",    L"wintrust",  L"wintypes",
-    L"wkscli",   L"wtsapi32",
-};
-// Loaded before the program's first instruction by Wine's own DLLs' imports
-// (Wine's gdi32 imports version.dll; Windows' does not).
-const std::set<std::wstring> kLoadedBeforeTheProgram = {L"version.dll"};
+// The names planted beside the installer: those that Wine is told to load
+// from a program's folder first ("name=n,b" in WINEDLLOVERRIDES, set for
+// this test by its CMake run, since Wine takes the load order from the
+// environment it starts with, not from CreateProcess's).
+std::vector<std::wstring> plantedNames() {
+    std::vector<std::wstring> names;
+    std::wstring overrides = environment(L"WINEDLLOVERRIDES") + L";";
+    for (size_t start = 0, end; (end = overrides.find(L';', start)) != std::wstring::npos;
+         start = end + 1) {
+        std::wstring entry = overrides.substr(start, end - start);
+        size_t equals = entry.find(L'=');
+        if (equals == std::wstring::npos || entry.substr(equals + 1) != L"n,b") continue;
+        std::wstring list = entry.substr(0, equals) + L",";
+        for (size_t from = 0, comma; (comma = list.find(L',', from)) != std::wstring::npos;
+             from = comma + 1)
+            names.push_back(list.substr(from, comma - from));
+    }
+    return names;
+}
+
+// Loaded before the program's first instruction, by Wine's own DLLs: Wine's
+// user32 loads uxtheme.dll by name while it initialises, with the process's
+// search path. Windows' user32 loads its theming DLL from the system folder
+// only, so a file beside the program is never taken for it there.
+const std::set<std::wstring> kLoadedBeforeTheProgram = {L"uxtheme.dll"};
 
 std::wstring desktopFolder() {
     wchar_t buffer[MAX_PATH];
@@ -166,29 +176,28 @@ INSTANTIATE_TEST_SUITE_P(Where, SwappedArchive, testing::Values(false, true),
                          });
 
 // The installer started from a downloads folder that holds a marker DLL
-// under every name above, with Wine told to prefer such DLLs to its own: a
+// under every planted name, with Wine told to prefer such DLLs to its own: a
 // whole installation (the folder browser, the shortcut, the message boxes,
-// starting the product) loads none of them but those loaded before the
-// program's first instruction. The started product reports the install
+// starting the product) loads none of them but the one Wine's own user32
+// loads before the program runs. The started product reports the install
 // folder as its working folder, the shortcut has it too, and the company
 // folder made at the drive root has its own protected permissions.
 TEST_F(Security, FromADownloadsFolderWithPlantedDlls) {
     ASSERT_TRUE(CreateDirectoryW(kDownloads.c_str(), nullptr));
     const std::wstring installer = kDownloads + L"\\setup.exe";
     ASSERT_TRUE(CopyFileW(installerPath().c_str(), installer.c_str(), FALSE));
-    std::wstring overrides = L"WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d";
-    for (const wchar_t* name : kPlantedNames) {
+    const std::vector<std::wstring> names = plantedNames();
+    ASSERT_GE(names.size(), 20u) << "WINEDLLOVERRIDES names too few DLLs to plant";
+    for (const std::wstring& name : names)
         ASSERT_TRUE(CopyFileW(environment(L"MARKER").c_str(),
                               (kDownloads + L"\\" + name + L".dll").c_str(), FALSE));
-        overrides += std::wstring(L";") + name + L"=n,b";
-    }
     // Started as a double click in the folder starts it: in that folder.
     wchar_t saved[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, saved);
     const std::wstring built = installerPath();
     SetCurrentDirectoryW(kDownloads.c_str());
     SetEnvironmentVariableW(L"INSTALLER", installer.c_str());
-    InstallerSession s({overrides});
+    InstallerSession s;
     SetCurrentDirectoryW(saved);
     SetEnvironmentVariableW(L"INSTALLER", built.c_str());
     ASSERT_TRUE(s.ok());
@@ -218,7 +227,8 @@ TEST_F(Security, FromADownloadsFolderWithPlantedDlls) {
     }
     for (const std::wstring& name : loaded) {
         std::printf("marker written: %s\n", utf8(name).c_str());
-        EXPECT_TRUE(kLoadedBeforeTheProgram.count(name)) << utf8(name) << " was loaded";
+        EXPECT_TRUE(kLoadedBeforeTheProgram.count(name))
+            << utf8(name) << " was loaded from the downloads folder";
     }
 
     // The company folder's permissions, read back. Wine keeps a folder's
