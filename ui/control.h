@@ -16,6 +16,9 @@
 
 struct Control;
 
+// Posted to a control: raise what a click raises (a reader's default action).
+constexpr UINT kMsgActivate = WM_APP + 16;
+
 // What a kind does with its record. Entries marked "may be null" are left
 // out by kinds that have nothing to do there.
 struct ControlKindOps {
@@ -40,6 +43,13 @@ struct ControlKindOps {
     bool (*mouse)(Control& c, HWND hwnd, UINT msg, LPARAM lParam) = nullptr;
     // How a visible control is shown; 0 (SW_HIDE) for a non-visual kind.
     int showCommand = 0;
+    // What Enter or Space on the focused control raises (a click's events);
+    // may be null.
+    void (*activate)(Control& c) = nullptr;
+    // Screen readers: the control's role (0: left to the platform) and, for a
+    // kind that has one, its value; may be null.
+    int accessibleRole = 0;
+    Text (*accessibleValue)(const Control& c) = nullptr;
 };
 
 struct Control {

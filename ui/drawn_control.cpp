@@ -2,6 +2,7 @@
 
 #include "runtime/wide.h"
 #include "runtime/window_class.h"
+#include "ui/accessible.h"
 
 namespace {
 
@@ -32,6 +33,16 @@ LRESULT CALLBACK controlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             SetCursor(pointer);
             return TRUE;
         }
+        break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        InvalidateRect(hwnd, nullptr, FALSE);  // the focus shows, or not
+        break;
+    case kMsgActivate:
+        if (c->kind->activate) c->kind->activate(*c);
+        return 0;
+    case WM_GETOBJECT:
+        if (LRESULT object = answerAccessibleObject(hwnd, wParam, lParam)) return object;
         break;
     case WM_NCDESTROY:
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);

@@ -5,6 +5,7 @@
 #include "runtime/wide.h"
 #include "ui/control_kinds.h"
 #include "ui/drawn_control.h"
+#include "ui/keyboard.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void makeFont(const FontStyle& style, LabelState& s) {
 }
 
 void paintLabel(const Control& c, HWND, HDC dc, const RECT& client) {
-    fillRect(dc, client, toColorRef(c.layout->background));
+    fillRect(dc, client, highContrast() ? GetSysColor(COLOR_WINDOW) : toColorRef(c.layout->background));
     drawCaption(dc, c, client);
 }
 
@@ -39,13 +40,21 @@ bool createLabel(Control& c, HWND parent, HINSTANCE instance) {
 
 void drawCaption(HDC dc, const Control& c, const RECT& rc) {
     const LabelState& s = stateOf<LabelState>(c);
+    if (showsFocus(c)) drawFocus(dc, rc);
     if (s.caption.empty()) return;
     SelectedObject font(dc, s.font);
-    SetTextColor(dc, toColorRef(c.layout->foreground));
+    SetTextColor(dc, highContrast() ? GetSysColor(COLOR_WINDOWTEXT) : toColorRef(c.layout->foreground));
     SetBkMode(dc, TRANSPARENT);
     // Without DT_CALCRECT, DrawText only reads the rectangle.
     DrawTextW(dc, WideText(s.caption.get()), -1, const_cast<RECT*>(&rc),
               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+void activateLabel(Control& c) {
+    for (int32_t event : {-1, -2}) {
+        EventRecord record = {c.windowId, c.id, event, 3, {0, 0, 0}, 0, 0};
+        fireEvent(&record);
+    }
 }
 
 void writeLabelProperty(Control& c, int32_t index, PropertyValue value) {
@@ -68,4 +77,6 @@ const ControlKindOps kLabelKind = {
     .destroy = deleteState<LabelState>,
     .paint = paintLabel,
     .showCommand = SW_SHOWNA,
+    .activate = activateLabel,
+    .accessibleRole = ROLE_SYSTEM_STATICTEXT,
 };

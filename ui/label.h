@@ -12,5 +12,8 @@ struct LabelState {
 bool createLabel(Control& c, HWND parent, HINSTANCE instance);
 void writeLabelProperty(Control& c, int32_t index, PropertyValue value);
 PropertyValue readLabelProperty(const Control& c, int32_t index);
-// Draws the caption over `rc`, leaving the background as it is.
+// Draws the caption over `rc`, leaving the background as it is, and the
+// focus around it when the control shows the focus.
 void drawCaption(HDC dc, const Control& c, const RECT& rc);
+// What a click raises: left button pressed, then released (x, y and keys 0).
+void activateLabel(Control& c);

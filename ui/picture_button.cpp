@@ -4,6 +4,8 @@
 // having none of its own). A release over the button raises "clicked".
 #include "ui/control_kinds.h"
 #include "ui/drawn_control.h"
+#include "ui/keyboard.h"
+#include "runtime/wide.h"
 #include "ui/picture.h"
 
 namespace {
@@ -32,7 +34,8 @@ bool createPictureButton(Control& c, HWND parent, HINSTANCE instance) {
 void paintPictureButton(const Control& c, HWND, HDC dc, const RECT& client) {
     const ButtonState& s = stateOf<ButtonState>(c);
     fillRect(dc, client, RGB(0, 0, 0));
-    bool showHot = s.hot && !s.pressed && s.hotPicture.bitmap;
+    // The keyboard's focus shows as the hot picture.
+    bool showHot = (s.hot || showsFocus(c)) && !s.pressed && s.hotPicture.bitmap;
     drawPicture(dc, showHot ? s.hotPicture : s.normal, nullptr);
 }
 
@@ -91,6 +94,9 @@ void writeButtonProperty(Control& c, int32_t index, PropertyValue value) {
     auto* bytes = reinterpret_cast<const ByteSetRecord*>(value.low);
     if (index == PropPictureNormal - 8) {
         s.normal.assign(bytes);
+        // The text (a reader's name for the button) follows the picture.
+        const ControlLayout& l = *c.layout;
+        SetWindowTextW(c.hwnd, WideText(bytes == l.picture || !l.changedText ? l.text : l.changedText));
         repaintNow(c.hwnd);
     } else if (index == PropPictureHot - 8) {
         s.hotPicture.assign(bytes);
@@ -105,6 +111,11 @@ PropertyValue readButtonProperty(const Control& c, int32_t index) {
     return bytesValue(ByteSet(p.bytes.data(), p.bytes.size()).release());
 }
 
+void activateButton(Control& c) {
+    EventRecord clicked = {c.windowId, c.id, 0, 0, {}, 0, 0};
+    fireEvent(&clicked);
+}
+
 }  // namespace
 
 const ControlKindOps kPictureButtonKind = {
@@ -115,4 +126,6 @@ const ControlKindOps kPictureButtonKind = {
     .paint = paintPictureButton,
     .mouse = handleButtonMouse,
     .showCommand = SW_SHOWNA,
+    .activate = activateButton,
+    .accessibleRole = ROLE_SYSTEM_PUSHBUTTON,
 };

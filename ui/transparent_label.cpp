@@ -1,13 +1,20 @@
 // Transparent labels: a label's caption with no background of its own; the
 // parent shows through.
 #include "ui/control_kinds.h"
+#include "ui/keyboard.h"
 #include "ui/label.h"
 
 namespace {
 
 // Let the parent paint its client area into our DC, shifted so that our
-// corner lines up, then draw the caption over it.
+// corner lines up, then draw the caption over it. In a high-contrast theme
+// the caption stands on the system's window colour instead.
 void paintTransparentLabel(const Control& c, HWND hwnd, HDC dc, const RECT& client) {
+    if (highContrast()) {
+        fillRect(dc, client, GetSysColor(COLOR_WINDOW));
+        drawCaption(dc, c, client);
+        return;
+    }
     HWND parent = GetParent(hwnd);
     POINT origin = {0, 0};
     MapWindowPoints(hwnd, parent, &origin, 1);
@@ -27,4 +34,6 @@ const ControlKindOps kTransparentLabelKind = {
     .destroy = deleteState<LabelState>,
     .paint = paintTransparentLabel,
     .showCommand = SW_SHOWNA,
+    .activate = activateLabel,
+    .accessibleRole = ROLE_SYSTEM_STATICTEXT,
 };

@@ -9,6 +9,7 @@
 #include "runtime/window_class.h"
 #include "ui/control_kinds.h"
 #include "ui/event_dispatch.h"
+#include "ui/keyboard.h"
 #include "ui/loaded_window.h"
 
 namespace {
@@ -20,10 +21,19 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
     }
-    if (msg == WM_NCDESTROY) {
-        if (auto* self = reinterpret_cast<Control*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
-            controlDestroyed(self->windowId, self->id);
+    auto* self = reinterpret_cast<Control*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    LoadedWindow* w = self ? findWindow(self->windowId) : nullptr;
+    switch (msg) {
+    case WM_CLOSE:  // Alt+F4, or a close from outside: the cancel control decides
+        if (w && activateCancel(*w)) return 0;
+        break;
+    case WM_SETFOCUS:
+        if (w) restoreFocus(*w);
+        break;
+    case WM_NCDESTROY:
+        if (self) controlDestroyed(self->windowId, self->id);
         PostQuitMessage(0);
+        break;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
@@ -122,5 +132,6 @@ bool loadWindow(const WindowLayout& layout) {
     ShowWindow(w->self.hwnd, SW_SHOW);
     UpdateWindow(w->self.hwnd);
     SetForegroundWindow(w->self.hwnd);
+    focusFirstControl(*w);
     return true;
 }
