@@ -80,16 +80,18 @@ public:
         return n;
     }
 
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { return std_->GetTypeInfoCount(n); }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override {
-        return std_->GetTypeInfo(i, l, t);
+    // Readers call the interface directly; it has no type information.
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
+        *n = 0;
+        return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID r, LPOLESTR* n, UINT c, LCID l, DISPID* d) override {
-        return std_->GetIDsOfNames(r, n, c, l, d);
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID d, REFIID r, LCID l, WORD f, DISPPARAMS* p, VARIANT* v,
-                                     EXCEPINFO* e, UINT* a) override {
-        return std_->Invoke(d, r, l, f, p, v, e, a);
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                     UINT*) override {
+        return E_NOTIMPL;
     }
 
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** p) override { return std_->get_accParent(p); }
@@ -107,13 +109,16 @@ public:
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* out) override {
         const Control* c = control();
         if (!c || !isSelf(child)) return std_->get_accValue(child, out);
-        if (c->kind->accessibleValue) return answerText(wideCopy(c->kind->accessibleValue(*c).get()), out);
+        if (c->kind->accessibleValue) {
+            wchar_t value[16];
+            c->kind->accessibleValue(*c, value);
+            return answerText(SysAllocString(value), out);
+        }
         if (c->layout->captionIsValue) return answerText(windowTextCopy(hwnd_), out);
         return std_->get_accValue(child, out);
     }
-    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT c, BSTR* out) override {
-        return std_->get_accDescription(c, out);
-    }
+    // No description, help or shortcut key.
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT, BSTR* out) override { return none(out); }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* out) override {
         const Control* c = control();
         if (!c || !isSelf(child)) return std_->get_accRole(child, out);
@@ -125,14 +130,13 @@ public:
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT c, VARIANT* out) override {
         return std_->get_accState(c, out);
     }
-    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT c, BSTR* out) override {
-        return std_->get_accHelp(c, out);
+    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT, BSTR* out) override { return none(out); }
+    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT, long* topic) override {
+        *topic = 0;
+        return none(file);
     }
-    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* f, VARIANT c, long* t) override {
-        return std_->get_accHelpTopic(f, c, t);
-    }
-    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT c, BSTR* out) override {
-        return std_->get_accKeyboardShortcut(c, out);
+    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT, BSTR* out) override {
+        return none(out);
     }
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* out) override { return std_->get_accFocus(out); }
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* out) override {
@@ -159,12 +163,16 @@ public:
         PostMessageW(hwnd_, kMsgActivate, 0, 0);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE put_accName(VARIANT c, BSTR n) override { return std_->put_accName(c, n); }
-    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT c, BSTR v) override {
-        return std_->put_accValue(c, v);
-    }
+    // Names and values are the installer's, not the reader's, to change.
+    HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
 
 private:
+    static HRESULT none(BSTR* out) {
+        *out = nullptr;
+        return S_FALSE;
+    }
+
     // The control, while its window lives.
     const Control* control() const { return controlOfWindow(hwnd_); }
 

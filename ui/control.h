@@ -47,9 +47,9 @@ struct ControlKindOps {
     // may be null.
     void (*activate)(Control& c) = nullptr;
     // Screen readers: the control's role (0: left to the platform) and, for a
-    // kind that has one, its value; may be null.
+    // kind that has one, its value (at most 15 characters); may be null.
     int accessibleRole = 0;
-    Text (*accessibleValue)(const Control& c) = nullptr;
+    void (*accessibleValue)(const Control& c, wchar_t (&value)[16]) = nullptr;
 };
 
 struct Control {

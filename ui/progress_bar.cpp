@@ -34,16 +34,13 @@ void applyProgressRange(const Control& c) {
 }
 
 // A reader's value: the position's share of the range, "45%".
-Text progressValue(const Control& c) {
+void progressValue(const Control& c, wchar_t (&value)[16]) {
     const auto& n = stateOf<ProgressState>(c).numbers;
     int32_t lo = n[kMin] < n[kMax] ? n[kMin] : n[kMax];
     int32_t hi = n[kMin] < n[kMax] ? n[kMax] : n[kMin];
     int64_t span = hi - lo;
-    int64_t percent = span ? (clampInt(n[kPosition], lo, hi) - lo) * 100 / span : 0;
-    char buffer[16];
-    FixedText text(buffer, sizeof buffer);
-    text.appendDecimal(percent).append("%");
-    return Text(text.c_str());
+    int percent = static_cast<int>(span ? (clampInt(n[kPosition], lo, hi) - lo) * 100 / span : 0);
+    wsprintfW(value, L"%d%%", percent);
 }
 
 // The number an own property index names; null for any other property.
