@@ -60,7 +60,8 @@ bool createDrawnWindow(Control& c, HWND parent, HINSTANCE instance) {
     const ControlLayout& l = *c.layout;
     if (!registerWindowClass(instance, controlProc, kControlClass, nullptr)) return false;
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | (l.border ? WS_BORDER : 0);
-    c.hwnd = CreateWindowExW(0, kControlClass, WideText(l.text), style, l.x, l.y, l.width,
-                             l.height, parent, nullptr, instance, &c);
+    PixelPlace at = pixelPlace(c);
+    c.hwnd = CreateWindowExW(0, kControlClass, WideText(l.text), style, at.x, at.y, at.width,
+                             at.height, parent, nullptr, instance, &c);
     return c.hwnd != nullptr;
 }

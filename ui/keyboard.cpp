@@ -44,9 +44,7 @@ bool handleKeyMessage(const MSG& msg) {
     WPARAM key = msg.wParam;
     if (key != VK_TAB && key != VK_RETURN && key != VK_SPACE && key != VK_ESCAPE) return false;
     LoadedWindow* w = windowOfHandle(msg.hwnd);
-    // Esc before any other key of ours leaves the window open, as it always
-    // has for mouse users: it is the close mark once the keyboard is in use.
-    if (!w || (key == VK_ESCAPE && !focusCues)) return false;
+    if (!w) return false;
     if (!focusCues) {
         focusCues = true;
         if (HWND focused = GetFocus()) InvalidateRect(focused, nullptr, FALSE);
@@ -83,16 +81,11 @@ bool activateCancel(LoadedWindow& w) {
 
 bool showsFocus(const Control& c) { return focusCues && GetFocus() == c.hwnd; }
 
-bool highContrast() {
-    HIGHCONTRASTW hc = {sizeof hc, 0, nullptr};
-    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) &&
-           (hc.dwFlags & HCF_HIGHCONTRASTON);
-}
-
-void drawFocus(HDC dc, const RECT& rc) {
-    if (!highContrast()) {
+void drawFocus(HDC dc, const RECT& rc, uint32_t colour) {
+    if (colour == kNoColour) {
         DrawFocusRect(dc, &rc);
         return;
     }
-    FrameRect(dc, &rc, GetSysColorBrush(COLOR_HIGHLIGHT));
+    GdiObject brush(CreateSolidBrush(colour));
+    FrameRect(dc, &rc, static_cast<HBRUSH>(brush.get()));
 }

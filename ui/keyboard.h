@@ -1,10 +1,10 @@
 #pragma once
 // The keyboard: Tab and Shift+Tab move the focus through the controls in the
 // layout's tab order, Enter and Space activate the focused one (what a click
-// raises), Esc activates the window's cancel control once one of the other
-// keys has been used. The focus is drawn only once the keyboard has been
-// used, as Windows does for dialogs.
+// raises), Esc activates the window's cancel control. The focus is drawn
+// only once the keyboard has been used, as Windows does for dialogs.
 // Main thread only; internal to ui/.
+#include "ui/display_rules.h"
 #include "ui/loaded_window.h"
 
 // The message loop's look at a key message; true when it was one of ours.
@@ -18,9 +18,6 @@ void restoreFocus(LoadedWindow& w);
 bool activateCancel(LoadedWindow& w);
 // Whether the control draws itself focused now.
 bool showsFocus(const Control& c);
-// Draws the focus around `rc`: a dotted rectangle, or in a high-contrast
-// theme one in the system's highlight colour.
-void drawFocus(HDC dc, const RECT& rc);
-// Whether a high-contrast theme is on: the installer then draws its texts
-// in the system's colours.
-bool highContrast();
+// Draws the focus around `rc`: the dotted rectangle for kNoColour, else a
+// rectangle in `colour` (a high-contrast theme's highlight).
+void drawFocus(HDC dc, const RECT& rc, uint32_t colour);

@@ -1,8 +1,9 @@
 // Picture buttons: black, with the picture of the current state drawn at its
-// own size. States: normal; hot while the pointer is over the button; pressed
+// own size, scaled to the DPI. States: normal; hot while the pointer is over the button; pressed
 // while the left button is held over it (pressed shows the normal picture,
 // having none of its own). A release over the button raises "clicked".
 #include "ui/control_kinds.h"
+#include "ui/display.h"
 #include "ui/drawn_control.h"
 #include "ui/keyboard.h"
 #include "runtime/wide.h"
@@ -36,7 +37,8 @@ void paintPictureButton(const Control& c, HWND, HDC dc, const RECT& client) {
     fillRect(dc, client, RGB(0, 0, 0));
     // The keyboard's focus shows as the hot picture.
     bool showHot = (s.hot || showsFocus(c)) && !s.pressed && s.hotPicture.bitmap;
-    drawPicture(dc, showHot ? s.hotPicture : s.normal, nullptr);
+    const Picture& p = showHot ? s.hotPicture : s.normal;
+    drawPicture(dc, p, scaled(c, p.width), scaled(c, p.height));
 }
 
 // Works out the state a mouse message leads to, and repaints when it changed.

@@ -71,9 +71,10 @@ bool createProgressBar(Control& c, HWND parent, HINSTANCE instance) {
     auto* s = new ProgressState;
     s->numbers[kMax] = l.rangeMax;
     c.state = s;
+    PixelPlace at = pixelPlace(c);
     c.hwnd = CreateWindowExW(l.border ? WS_EX_STATICEDGE : 0, PROGRESS_CLASSW, L"",
-                             WS_CHILD | WS_CLIPSIBLINGS | PBS_SMOOTH, l.x, l.y, l.width, l.height,
-                             parent, nullptr, instance, nullptr);
+                             WS_CHILD | WS_CLIPSIBLINGS | PBS_SMOOTH, at.x, at.y, at.width,
+                             at.height, parent, nullptr, instance, nullptr);
     if (!c.hwnd) return false;
     SetWindowLongPtrW(c.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&c));
     platformProgressProc = reinterpret_cast<WNDPROC>(

@@ -1,7 +1,7 @@
 // Transparent labels: a label's caption with no background of its own; the
 // parent shows through.
 #include "ui/control_kinds.h"
-#include "ui/keyboard.h"
+#include "ui/display.h"
 #include "ui/label.h"
 
 namespace {
@@ -10,9 +10,10 @@ namespace {
 // corner lines up, then draw the caption over it. In a high-contrast theme
 // the caption stands on the system's window colour instead.
 void paintTransparentLabel(const Control& c, HWND hwnd, HDC dc, const RECT& client) {
-    if (highContrast()) {
-        fillRect(dc, client, GetSysColor(COLOR_WINDOW));
-        drawCaption(dc, c, client);
+    CaptionColours colours = captionColoursOf(c, kNoColour);
+    if (colours.background != kNoColour) {
+        fillRect(dc, client, colours.background);
+        drawCaption(dc, c, client, colours);
         return;
     }
     HWND parent = GetParent(hwnd);
@@ -22,7 +23,7 @@ void paintTransparentLabel(const Control& c, HWND hwnd, HDC dc, const RECT& clie
     OffsetViewportOrgEx(dc, -origin.x, -origin.y, &old);
     SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
     SetViewportOrgEx(dc, old.x, old.y, nullptr);
-    drawCaption(dc, c, client);
+    drawCaption(dc, c, client, colours);
 }
 
 }  // namespace
@@ -36,4 +37,5 @@ const ControlKindOps kTransparentLabelKind = {
     .showCommand = SW_SHOWNA,
     .activate = activateLabel,
     .accessibleRole = ROLE_SYSTEM_STATICTEXT,
+    .dpiChanged = remakeLabelFont,
 };
