@@ -16,6 +16,9 @@
 
 struct Control;
 
+// Posted to a control: raise what a click raises (a reader's default action).
+constexpr UINT kMsgActivate = WM_APP + 16;
+
 // What a kind does with its record. Entries marked "may be null" are left
 // out by kinds that have nothing to do there.
 struct ControlKindOps {
@@ -40,6 +43,17 @@ struct ControlKindOps {
     bool (*mouse)(Control& c, HWND hwnd, UINT msg, LPARAM lParam) = nullptr;
     // How a visible control is shown; 0 (SW_HIDE) for a non-visual kind.
     int showCommand = 0;
+    // What Enter or Space on the focused control raises (a click's events);
+    // may be null.
+    void (*activate)(Control& c) = nullptr;
+    // Screen readers: the control's role (0: left to the platform) and, for a
+    // kind that has one, its value (at most 15 characters); may be null.
+    int accessibleRole = 0;
+    void (*accessibleValue)(const Control& c, wchar_t (&value)[16]) = nullptr;
+    // The window moved to a screen of another DPI (Control::dpi is the new
+    // one; the loader re-places the native window): remake what depends on
+    // it; may be null.
+    void (*dpiChanged)(Control& c) = nullptr;
 };
 
 struct Control {
@@ -48,12 +62,13 @@ struct Control {
     const ControlKindOps* kind = nullptr;
     const ControlLayout* layout = nullptr;  // null for the window itself
     HWND hwnd = nullptr;                    // null once destroyed
+    int dpi = 96;  // of the window's screen: layout units are scaled by dpi / 96
     // The kind's own state, from create to destroy; also the object that
     // resolveControl answers (the record itself when a kind has none).
     void* state = nullptr;
 
     // Stored common properties (reads prefer the live native window).
-    int32_t box[4] = {};  // by property number: left, top, width, height
+    int32_t box[4] = {};  // by property number: left, top, width, height (layout units)
     bool visible = false, disabled = false;
     Text tag;
     ByteSet pointerData;
@@ -73,6 +88,11 @@ void deleteState(Control& c) {
 
 inline int32_t clampInt(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 inline COLORREF toColorRef(Rgb c) { return RGB(c.r, c.g, c.b); }
+// The control's place and size (its box) at its DPI, in pixels.
+struct PixelPlace {
+    int x, y, width, height;
+};
+PixelPlace pixelPlace(const Control& c);
 void fillRect(HDC dc, const RECT& rc, COLORREF color);
 // Paints the window now, not when the message loop next gets to it.
 void repaintNow(HWND hwnd);

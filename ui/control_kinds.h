@@ -1,6 +1,8 @@
 #pragma once
 // The registry of control kinds: each kind's table of operations, defined in
 // the kind's own file. Internal to ui/.
+#include <oleacc.h>
+
 #include "ui/control.h"
 
 extern const ControlKindOps kWindowKind;            // window.cpp

@@ -12,6 +12,7 @@
 
 #include "runtime/fatal.h"
 #include "runtime/runtime.h"
+#include "ui/display_rules.h"
 #include "ui/loaded_window.h"
 
 namespace {
@@ -41,7 +42,8 @@ Control& liveControl(uint32_t windowId, uint32_t controlId) {
 
 // The native window's outer left, top, width and height (by property
 // number), in its parent's client coordinates (screen coordinates for a
-// top-level window).
+// top-level window), in pixels. The properties are in layout units: pixels
+// at 96 DPI, scaled to the control's DPI on the way to the window and back.
 struct Box {
     int32_t v[4];
 };
@@ -51,6 +53,20 @@ Box liveBox(HWND hwnd) {
     if (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD)
         MapWindowPoints(HWND_DESKTOP, GetParent(hwnd), reinterpret_cast<POINT*>(&rc), 2);
     return {{rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top}};
+}
+
+// A top-level window that a place or size (scaled to its DPI) took partly
+// off its screen's work area is moved back onto it.
+void keepOnScreen(HWND hwnd) {
+    MONITORINFO mi = {sizeof mi, {}, {}, 0};
+    RECT rc;
+    if (!GetWindowRect(hwnd, &rc) || !GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi))
+        return;
+    const RECT& work = mi.rcWork;
+    Area inside = keepInside({rc.left, rc.top, rc.right, rc.bottom},
+                             {work.left, work.top, work.right, work.bottom});
+    if (inside.left != rc.left || inside.top != rc.top)
+        SetWindowPos(hwnd, nullptr, inside.left, inside.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void writeCommon(Control& c, int32_t property, PropertyValue value) {
@@ -69,9 +85,10 @@ void writeCommon(Control& c, int32_t property, PropertyValue value) {
         c.box[property] = v;
         if (hwnd) {
             Box b = liveBox(hwnd);
-            b.v[property] = v;
+            b.v[property] = scaleToDpi(v, c.dpi);
             SetWindowPos(hwnd, nullptr, b.v[0], b.v[1], b.v[2], b.v[3],
                          keep | (place ? SWP_NOSIZE : SWP_NOMOVE));
+            if (!(GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD)) keepOnScreen(hwnd);
         }
         break;
     }
@@ -100,7 +117,7 @@ PropertyValue readCommon(const Control& c, int32_t property) {
     case PropTop:
     case PropWidth:
     case PropHeight:
-        return intValue(hwnd ? liveBox(hwnd).v[property] : c.box[property]);
+        return intValue(hwnd ? unscaleFromDpi(liveBox(hwnd).v[property], c.dpi) : c.box[property]);
     case PropTag:
         return textValue(Text(c.tag).release());
     case PropVisible:

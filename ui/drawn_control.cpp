@@ -2,6 +2,7 @@
 
 #include "runtime/wide.h"
 #include "runtime/window_class.h"
+#include "ui/accessible.h"
 
 namespace {
 
@@ -33,6 +34,16 @@ LRESULT CALLBACK controlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             return TRUE;
         }
         break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        InvalidateRect(hwnd, nullptr, FALSE);  // the focus shows, or not
+        break;
+    case kMsgActivate:
+        if (c->kind->activate) c->kind->activate(*c);
+        return 0;
+    case WM_GETOBJECT:
+        if (LRESULT object = answerAccessibleObject(hwnd, wParam, lParam)) return object;
+        break;
     case WM_NCDESTROY:
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         controlDestroyed(c->windowId, c->id);
@@ -49,7 +60,8 @@ bool createDrawnWindow(Control& c, HWND parent, HINSTANCE instance) {
     const ControlLayout& l = *c.layout;
     if (!registerWindowClass(instance, controlProc, kControlClass, nullptr)) return false;
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | (l.border ? WS_BORDER : 0);
-    c.hwnd = CreateWindowExW(0, kControlClass, WideText(l.text), style, l.x, l.y, l.width,
-                             l.height, parent, nullptr, instance, &c);
+    PixelPlace at = pixelPlace(c);
+    c.hwnd = CreateWindowExW(0, kControlClass, WideText(l.text), style, at.x, at.y, at.width,
+                             at.height, parent, nullptr, instance, &c);
     return c.hwnd != nullptr;
 }

@@ -6,12 +6,14 @@
 
 #include "runtime/fatal.h"
 #include "runtime/runtime.h"
+#include "ui/keyboard.h"
 #include "ui/loaded_window.h"
 
 // Mouse events are raised while the message loop looks at each message: a
 // left-button press is event -1, a release event -2, with x, y and the key
 // state (1 Ctrl, 2 Shift, 4 Alt). A handler that returns 0 swallows it.
 bool preCheckMessage(const MSG& msg) {
+    if (handleKeyMessage(msg)) return true;
     if (msg.message != WM_LBUTTONDOWN && msg.message != WM_LBUTTONUP) return false;
     Control* c = controlOfWindow(msg.hwnd);
     if (!c) return false;

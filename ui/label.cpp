@@ -4,27 +4,46 @@
 
 #include "runtime/wide.h"
 #include "ui/control_kinds.h"
+#include "ui/display.h"
 #include "ui/drawn_control.h"
+#include "ui/keyboard.h"
 
 namespace {
 
-void makeFont(const FontStyle& style, LabelState& s) {
-    if (style.defaultGuiFont) {
-        s.font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+// The layout's font at the control's DPI. The stock dialog font is made at
+// the system's DPI: it serves as it is there, and is scaled from there on a
+// screen of another DPI.
+void makeFont(const Control& c, LabelState& s) {
+    const FontStyle& style = c.layout->font;
+    HGDIOBJ stock = GetStockObject(DEFAULT_GUI_FONT);
+    int dpi = systemDpi();
+    if (style.defaultGuiFont && c.dpi == dpi) {
+        s.ownedFont.reset();
+        s.font = static_cast<HFONT>(stock);
         return;
     }
-    // No face name: the platform picks its face for the character set asked
-    // for. The default set follows the system's code page, whose face may
-    // have no Chinese characters; the captions are Chinese on every system.
-    s.ownedFont.reset(CreateFontW(-style.height, 0, 0, 0, style.weight, FALSE, style.underline,
-                                  FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                  DEFAULT_QUALITY, DEFAULT_PITCH, L""));
+    LOGFONTW lf = {};
+    if (style.defaultGuiFont) {
+        GetObjectW(stock, sizeof lf, &lf);
+        lf.lfHeight = lf.lfHeight * c.dpi / dpi;
+    } else {
+        // No face name: the platform picks its face for the character set
+        // asked for. The default set follows the system's code page, whose
+        // face may have no Chinese characters; the captions are Chinese on
+        // every system.
+        lf.lfHeight = -scaled(c, style.height);
+        lf.lfWeight = style.weight;
+        lf.lfUnderline = style.underline;
+        lf.lfCharSet = GB2312_CHARSET;
+    }
+    s.ownedFont.reset(CreateFontIndirectW(&lf));
     s.font = static_cast<HFONT>(s.ownedFont.get());
 }
 
 void paintLabel(const Control& c, HWND, HDC dc, const RECT& client) {
-    fillRect(dc, client, toColorRef(c.layout->background));
-    drawCaption(dc, c, client);
+    CaptionColours colours = captionColoursOf(c, toColorRef(c.layout->background));
+    fillRect(dc, client, colours.background);
+    drawCaption(dc, c, client, colours);
 }
 
 }  // namespace
@@ -32,20 +51,33 @@ void paintLabel(const Control& c, HWND, HDC dc, const RECT& client) {
 bool createLabel(Control& c, HWND parent, HINSTANCE instance) {
     auto* s = new LabelState;
     s->caption = Text(c.layout->text);
-    makeFont(c.layout->font, *s);
     c.state = s;
+    makeFont(c, *s);
     return createDrawnWindow(c, parent, instance);
 }
 
-void drawCaption(HDC dc, const Control& c, const RECT& rc) {
+void drawCaption(HDC dc, const Control& c, const RECT& rc, const CaptionColours& colours) {
     const LabelState& s = stateOf<LabelState>(c);
+    if (showsFocus(c)) drawFocus(dc, rc, colours.focus);
     if (s.caption.empty()) return;
     SelectedObject font(dc, s.font);
-    SetTextColor(dc, toColorRef(c.layout->foreground));
+    SetTextColor(dc, colours.text);
     SetBkMode(dc, TRANSPARENT);
     // Without DT_CALCRECT, DrawText only reads the rectangle.
     DrawTextW(dc, WideText(s.caption.get()), -1, const_cast<RECT*>(&rc),
               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+void remakeLabelFont(Control& c) {
+    makeFont(c, stateOf<LabelState>(c));
+    InvalidateRect(c.hwnd, nullptr, FALSE);
+}
+
+void activateLabel(Control& c) {
+    for (int32_t event : {-1, -2}) {
+        EventRecord record = {c.windowId, c.id, event, 3, {0, 0, 0}, 0, 0};
+        fireEvent(&record);
+    }
 }
 
 void writeLabelProperty(Control& c, int32_t index, PropertyValue value) {
@@ -68,4 +100,7 @@ const ControlKindOps kLabelKind = {
     .destroy = deleteState<LabelState>,
     .paint = paintLabel,
     .showCommand = SW_SHOWNA,
+    .activate = activateLabel,
+    .accessibleRole = ROLE_SYSTEM_STATICTEXT,
+    .dpiChanged = remakeLabelFont,
 };

@@ -44,6 +44,13 @@ Control* controlOfWindow(HWND hwnd) {
     return nullptr;
 }
 
+LoadedWindow* windowOfHandle(HWND hwnd) {
+    if (Control* c = controlOfWindow(hwnd)) return findWindow(c->windowId);
+    for (LoadedWindow* w : loadedWindows)
+        if (w && w->self.hwnd == hwnd) return w;
+    return nullptr;
+}
+
 void unloadWindow(LoadedWindow* w) {
     for (LoadedWindow*& slot : loadedWindows)
         if (slot == w) slot = nullptr;

@@ -15,6 +15,7 @@ struct LoadedWindow {
     Control self;
     Control* controls = nullptr;  // one per control of the layout, in its order
     size_t count = 0;
+    HWND focus = nullptr;  // the control that has (or gets back) the keyboard focus
 };
 
 // Takes a free slot for a window of `layout`, with a record for each of its
@@ -25,5 +26,7 @@ LoadedWindow* findWindow(uint32_t windowId);
 Control* findControl(LoadedWindow* w, uint32_t controlId);
 // The child control whose native window `hwnd` is; null for any other window.
 Control* controlOfWindow(HWND hwnd);
+// The loaded window that `hwnd` is, or holds as a control's window.
+LoadedWindow* windowOfHandle(HWND hwnd);
 // Forgets the window's records.
 void unloadWindow(LoadedWindow* w);

@@ -1,6 +1,8 @@
 // Picture boxes: the background colour (or the system face colour), with the
-// picture drawn over it at its own size or stretched to the client area.
+// picture drawn over it at its own size (scaled to the DPI) or stretched to
+// the client area.
 #include "ui/control_kinds.h"
+#include "ui/display.h"
 #include "ui/drawn_control.h"
 #include "ui/picture.h"
 
@@ -16,7 +18,9 @@ bool createPictureBox(Control& c, HWND parent, HINSTANCE instance) {
 void paintPictureBox(const Control& c, HWND, HDC dc, const RECT& client) {
     fillRect(dc, client, c.layout->faceBackground ? GetSysColor(COLOR_BTNFACE)
                                               : toColorRef(c.layout->background));
-    drawPicture(dc, stateOf<Picture>(c), c.layout->stretch ? &client : nullptr);
+    const Picture& p = stateOf<Picture>(c);
+    if (c.layout->stretch) drawPicture(dc, p, client.right, client.bottom);
+    else drawPicture(dc, p, scaled(c, p.width), scaled(c, p.height));
 }
 
 }  // namespace

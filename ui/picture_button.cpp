@@ -1,9 +1,12 @@
 // Picture buttons: black, with the picture of the current state drawn at its
-// own size. States: normal; hot while the pointer is over the button; pressed
+// own size, scaled to the DPI. States: normal; hot while the pointer is over the button; pressed
 // while the left button is held over it (pressed shows the normal picture,
 // having none of its own). A release over the button raises "clicked".
 #include "ui/control_kinds.h"
+#include "ui/display.h"
 #include "ui/drawn_control.h"
+#include "ui/keyboard.h"
+#include "runtime/wide.h"
 #include "ui/picture.h"
 
 namespace {
@@ -32,8 +35,10 @@ bool createPictureButton(Control& c, HWND parent, HINSTANCE instance) {
 void paintPictureButton(const Control& c, HWND, HDC dc, const RECT& client) {
     const ButtonState& s = stateOf<ButtonState>(c);
     fillRect(dc, client, RGB(0, 0, 0));
-    bool showHot = s.hot && !s.pressed && s.hotPicture.bitmap;
-    drawPicture(dc, showHot ? s.hotPicture : s.normal, nullptr);
+    // The keyboard's focus shows as the hot picture.
+    bool showHot = (s.hot || showsFocus(c)) && !s.pressed && s.hotPicture.bitmap;
+    const Picture& p = showHot ? s.hotPicture : s.normal;
+    drawPicture(dc, p, scaled(c, p.width), scaled(c, p.height));
 }
 
 // Works out the state a mouse message leads to, and repaints when it changed.
@@ -91,6 +96,9 @@ void writeButtonProperty(Control& c, int32_t index, PropertyValue value) {
     auto* bytes = reinterpret_cast<const ByteSetRecord*>(value.low);
     if (index == PropPictureNormal - 8) {
         s.normal.assign(bytes);
+        // The text (a reader's name for the button) follows the picture.
+        const ControlLayout& l = *c.layout;
+        SetWindowTextW(c.hwnd, WideText(bytes == l.picture || !l.changedText ? l.text : l.changedText));
         repaintNow(c.hwnd);
     } else if (index == PropPictureHot - 8) {
         s.hotPicture.assign(bytes);
@@ -105,6 +113,11 @@ PropertyValue readButtonProperty(const Control& c, int32_t index) {
     return bytesValue(ByteSet(p.bytes.data(), p.bytes.size()).release());
 }
 
+void activateButton(Control& c) {
+    EventRecord clicked = {c.windowId, c.id, 0, 0, {}, 0, 0};
+    fireEvent(&clicked);
+}
+
 }  // namespace
 
 const ControlKindOps kPictureButtonKind = {
@@ -115,4 +128,6 @@ const ControlKindOps kPictureButtonKind = {
     .paint = paintPictureButton,
     .mouse = handleButtonMouse,
     .showCommand = SW_SHOWNA,
+    .activate = activateButton,
+    .accessibleRole = ROLE_SYSTEM_PUSHBUTTON,
 };

@@ -5,8 +5,11 @@
 #include "ui/control_kinds.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <atomic>
+
+#include "ui/accessible.h"
 
 namespace {
 
@@ -24,7 +27,20 @@ void applyProgressRange(const Control& c) {
     int32_t lo = n[kMin] < n[kMax] ? n[kMin] : n[kMax];
     int32_t hi = n[kMin] < n[kMax] ? n[kMax] : n[kMin];
     SendMessageW(c.hwnd, PBM_SETRANGE32, lo, hi);
-    SendMessageW(c.hwnd, PBM_SETPOS, clampInt(n[kPosition], lo, hi), 0);
+    int32_t position = clampInt(n[kPosition], lo, hi);
+    // Readers hear of a new position as from the platform's own bar.
+    if (SendMessageW(c.hwnd, PBM_SETPOS, position, 0) != position)
+        NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, c.hwnd, OBJID_CLIENT, CHILDID_SELF);
+}
+
+// A reader's value: the position's share of the range, "45%".
+void progressValue(const Control& c, wchar_t (&value)[16]) {
+    const auto& n = stateOf<ProgressState>(c).numbers;
+    int32_t lo = n[kMin] < n[kMax] ? n[kMin] : n[kMax];
+    int32_t hi = n[kMin] < n[kMax] ? n[kMax] : n[kMin];
+    int64_t span = hi - lo;
+    int percent = static_cast<int>(span ? (clampInt(n[kPosition], lo, hi) - lo) * 100 / span : 0);
+    wsprintfW(value, L"%d%%", percent);
 }
 
 // The number an own property index names; null for any other property.
@@ -40,6 +56,9 @@ std::atomic<int32_t>* progressField(const Control& c, int32_t index) {
 WNDPROC platformProgressProc;
 
 LRESULT CALLBACK progressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_GETOBJECT) {
+        if (LRESULT object = answerAccessibleObject(hwnd, wParam, lParam)) return object;
+    }
     if (msg == WM_NCDESTROY) {
         if (auto* c = reinterpret_cast<Control*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
             controlDestroyed(c->windowId, c->id);
@@ -52,9 +71,10 @@ bool createProgressBar(Control& c, HWND parent, HINSTANCE instance) {
     auto* s = new ProgressState;
     s->numbers[kMax] = l.rangeMax;
     c.state = s;
+    PixelPlace at = pixelPlace(c);
     c.hwnd = CreateWindowExW(l.border ? WS_EX_STATICEDGE : 0, PROGRESS_CLASSW, L"",
-                             WS_CHILD | WS_CLIPSIBLINGS | PBS_SMOOTH, l.x, l.y, l.width, l.height,
-                             parent, nullptr, instance, nullptr);
+                             WS_CHILD | WS_CLIPSIBLINGS | PBS_SMOOTH, at.x, at.y, at.width,
+                             at.height, parent, nullptr, instance, nullptr);
     if (!c.hwnd) return false;
     SetWindowLongPtrW(c.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&c));
     platformProgressProc = reinterpret_cast<WNDPROC>(
@@ -90,4 +110,6 @@ const ControlKindOps kProgressBarKind = {
     .writeChangesNothing = progressWriteChangesNothing,
     .destroy = deleteState<ProgressState>,
     .showCommand = SW_SHOWNA,
+    .accessibleRole = ROLE_SYSTEM_PROGRESSBAR,
+    .accessibleValue = progressValue,
 };

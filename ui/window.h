@@ -39,6 +39,18 @@ struct ControlLayout {
     const ByteSetRecord* hotPicture = nullptr;  // picture button
     bool stretch = false;                       // picture box: stretch the picture to the client area
     int16_t rangeMax = 0;                       // progress bar
+    // The keyboard: 1, 2, ... the order in which Tab reaches the control (the
+    // first has the focus when the window appears); 0 not reached. Enter or
+    // Space on the control raises what a click raises. `cancel`: Esc, Alt+F4
+    // and the window's close do the same on this control.
+    int8_t tabOrder = 0;
+    bool cancel = false;
+    // Screen readers: the control's name when it is not its text; with
+    // captionIsValue the text is the control's value. changedText (picture
+    // button): its text once its normal picture is no longer the layout's.
+    const char* name = nullptr;
+    bool captionIsValue = false;
+    const char* changedText = nullptr;
 };
 
 // Which handler an event of a control goes to.

@@ -12,8 +12,8 @@ namespace {
 const ZipControlHost kZipControlHost = {fireEvent, controlDestroyed};
 
 bool createZipControl(Control& c, HWND parent, HINSTANCE) {
-    const ControlLayout& l = *c.layout;
-    auto* zip = ZipControl::create(parent, c.windowId, c.id, l.x, l.y, l.width, l.height,
+    PixelPlace at = pixelPlace(c);
+    auto* zip = ZipControl::create(parent, c.windowId, c.id, at.x, at.y, at.width, at.height,
                                    kZipControlHost);
     c.state = zip;
     c.hwnd = zip ? zip->window() : nullptr;

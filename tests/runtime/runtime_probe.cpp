@@ -12,6 +12,9 @@
 //                         EVENTCONTROL (unknown control), GONE (a caption
 //                         written after the label's window was destroyed)
 //   no-hidden-window      the runtime's hidden window cannot be created
+//   cancel                a window whose label is its cancel control: a
+//                         press and a release of it are marked, the release
+//                         ends the installer (code 0)
 #include <windows.h>
 #include <shellapi.h>
 
@@ -66,6 +69,24 @@ const ControlLayout kControls[] = {
 const EventBinding kBindings[] = {{kLabelId, -1, labelPressed}};
 const WindowLayout kLayout = {kWindowId, kWindowControlId, "probe", 120, 40, {0, 0, 0},
                               kControls, 1, kBindings, 1};
+
+HandlerAnswer cancelPressed(const int32_t*) {
+    mark("cancel pressed");
+    return HandlerAnswer();
+}
+HandlerAnswer cancelReleased(const int32_t*) {
+    mark("cancel released");
+    exitInstaller(0);
+}
+const ControlLayout kCancelControls[] = {
+    {.id = kLabelId, .kind = ControlKind::Label, .x = 0, .y = 0, .width = 100, .height = 20,
+     .text = "×", .visible = true, .font = {.defaultGuiFont = true}, .tabOrder = 1,
+     .cancel = true},
+};
+const EventBinding kCancelBindings[] = {{kLabelId, -1, cancelPressed},
+                                        {kLabelId, -2, cancelReleased}};
+const WindowLayout kCancelLayout = {kWindowId, kWindowControlId, "probe", 120, 40, {0, 0, 0},
+                                    kCancelControls, 1, kCancelBindings, 2};
 
 // Takes the runtime's hidden-window class name first, with a procedure that
 // refuses every window, so that initRuntime cannot create its window.
@@ -123,6 +144,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         EventRecord e = {kWindowId, kLabelId, -1, 3, {1, 2, 0}, 0, 0};
         mark(fireEvent(&e) ? "event delivered" : "event dropped");
         exitInstaller(0);
+    } else if (!lstrcmpW(scenario, L"cancel")) {
+        registerCleanUp(cleanUpMarking);
+        if (!loadWindow(kCancelLayout)) return 3;
     } else if (!lstrcmpW(scenario, L"fatal")) {
         registerCleanUp(cleanUpMarking);
         if (!loadWindow(kLayout)) return 3;

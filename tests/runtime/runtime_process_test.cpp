@@ -67,6 +67,40 @@ TEST(ExitOperation, EventsAfterTheExitBeganReachNoHandler) {
     EXPECT_EQ(run.marker, "handler ran\nevent delivered\ncleanup main\nevent dropped\n");
 }
 
+// Alt+F4, or a close asked from outside, is the cancel control's click (its
+// press and release events, then the clean-up of the exit), not the end of
+// the window and its message loop.
+TEST(Keyboard, AltF4AndCloseRaiseTheCancelControl) {
+    for (bool keys : {true, false}) {
+        std::wstring marker = markerFile();
+        DrivenProcess p;
+        ASSERT_TRUE(p.start(L"\"" + programFolder() + L"runtime_probe.exe\" cancel \"" + marker + L"\""));
+        HWND window = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            std::vector<HWND> windows = topLevelWindows(p.id());
+            window = windows.empty() ? nullptr : windows[0];
+            return window != nullptr;
+        }));
+        if (keys) {
+            SetForegroundWindow(window);
+            INPUT in[4] = {};
+            for (INPUT& i : in) i.type = INPUT_KEYBOARD;
+            in[0].ki.wVk = in[3].ki.wVk = VK_MENU;
+            in[1].ki.wVk = in[2].ki.wVk = VK_F4;
+            in[2].ki.dwFlags = in[3].ki.dwFlags = KEYEVENTF_KEYUP;
+            SendInput(4, in, sizeof in[0]);
+        } else {
+            PostMessageW(window, WM_CLOSE, 0, 0);
+        }
+        DWORD code = 1;
+        ASSERT_TRUE(p.waitExit(30000, &code));
+        EXPECT_EQ(code, 0u);
+        EXPECT_EQ(readFileBytes(marker), "cancel pressed\ncancel released\ncleanup main\n")
+            << (keys ? "Alt+F4" : "WM_CLOSE");
+        DeleteFileW(marker.c_str());
+    }
+}
+
 struct ErrorCase {
     const char* name;
     const wchar_t* args;
