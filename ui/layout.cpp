@@ -20,8 +20,6 @@ constexpr FontStyle kFolderFont = {false, 12, 400, true};
 
 }  // namespace
 
-const char kMainWindowTitle[] = "Zorvane工具12 - 安装程序";
-
 // Panel 1 is the window's only child; its children follow in stacking
 // order, topmost first. ZIP压缩1 is a non-visual child of the logo box.
 const ControlLayout kMainControls[] = {
