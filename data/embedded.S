@@ -1,8 +1,6 @@
 // The constant byte sets, taken verbatim from their files with .incbin so that
 // no generated source holds megabytes of numbers. The assembler finds the
-// files through its include path (-Wa,-I...). Each record gets its own
-// .rdata$ section: the linker merges them into .rdata, and --gc-sections can
-// still drop a record that a program never names.
+// files through its include path (-Wa,-I...).
 
 #define GLUE2(a, b) a##b
 #define GLUE(a, b) GLUE2(a, b)
@@ -10,29 +8,29 @@
 #define C_NAME(name) GLUE(__USER_LABEL_PREFIX__, name)
 
 // A byte set record: dimension count 1, the file's length, the file's bytes.
-.macro byte_set name, file
+// `data`, when given, names the first of the bytes.
+.macro byte_set name, file, data
     .balign 4
     .globl \name
 \name:
     .long 1
     .long .Lend_\name - .Lstart_\name
 .Lstart_\name:
+.ifnb \data
+    .globl \data
+\data:
+.endif
     .incbin "\file"
 .Lend_\name:
 .endm
 
-    .section .rdata$logoPicture, "dr"
-    byte_set C_NAME(logoPicture), "logo.jpg"
-    .section .rdata$startPicture, "dr"
-    byte_set C_NAME(startPicture), "start.jpg"
-    .section .rdata$startHotPicture, "dr"
-    byte_set C_NAME(startHotPicture), "start_hot.jpg"
-
 // The product's records, in one section that records.ld puts at the end of
-// the image, in this order: the brand and product numbers, the finish
-// picture, the archive. tools/setrecords writes another product's records
-// into a built installer in their place (see its installer_image.h): only
-// the last record may grow or shrink freely there.
+// the image, in this order: the brand and product numbers, then byte sets:
+// the window title (GBK, ending in a zero byte), the logo, the start
+// button's normal and hot pictures, the finish picture and the archive.
+// tools/setrecords writes another product's records into a built installer
+// in their place (see its installer_image.h); the files are the ones the
+// build chose (data/CMakeLists.txt copies them into its records/ folder).
     .section .records, "dr"
     .balign 4
     .globl C_NAME(brandNumberRecord)
@@ -41,5 +39,9 @@ C_NAME(brandNumberRecord):
     .globl C_NAME(productNumberRecord)
 C_NAME(productNumberRecord):
     .long PRODUCT_NUMBER
+    byte_set C_NAME(windowTitleRecord), "window_title.txt", C_NAME(windowTitle)
+    byte_set C_NAME(logoPicture), "logo.jpg"
+    byte_set C_NAME(startPicture), "start.jpg"
+    byte_set C_NAME(startHotPicture), "start_hot.jpg"
     byte_set C_NAME(finishPicture), "finish.jpg"
     byte_set C_NAME(productArchive), "product.zip"

@@ -16,9 +16,14 @@ extern const int32_t productNumberRecord;
 extern const ByteSetRecord productArchive;
 // 220 x 80 JPEG shown on the start button once the installation is complete.
 extern const ByteSetRecord finishPicture;
-// Window artwork: the logo (424 x 534, shown stretched to 211 x 211) and the
-// start button's normal and highlighted pictures (220 x 80).
+// Window artwork: the logo (any size, shown stretched to 211 x 211; the
+// built-in one is 424 x 534) and the start button's normal and highlighted
+// pictures (220 x 80).
 extern const ByteSetRecord logoPicture;
 extern const ByteSetRecord startPicture;
 extern const ByteSetRecord startHotPicture;
+// The main window's title (GBK): the data of windowTitleRecord, whose last
+// byte is its terminating zero.
+extern const ByteSetRecord windowTitleRecord;
+extern const char windowTitle[];
 }

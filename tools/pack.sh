@@ -19,6 +19,7 @@ SETRECORDS=$BUILD/host/setrecords
 usage() {
   cat <<'EOF'
 usage: tools/pack.sh PRODUCT_FOLDER -o OUTPUT.exe [options]
+       tools/pack.sh --list-brands
 
 Packs PRODUCT_FOLDER into a Windows installer (i686) written to OUTPUT.exe.
 The folder must hold the product's program, <product name>.exe, at its top.
@@ -29,13 +30,23 @@ The folder must hold the product's program, <product name>.exe, at its top.
                                 or 1 in a row of a single product)
   --name NAME                   the product's name: picks the product in the
                                 row by name (with --product, both must agree)
+  --title TEXT                  the window's title, seen in the task bar and
+                                Alt+Tab (default: Zorvane工具12 - 安装程序)
+  --logo FILE.jpg               the logo, shown stretched to 211 x 211
+                                (default: ui/pictures/logo.jpg)
+  --start-picture FILE.jpg      the start button's picture, 220 x 80
+                                (default: ui/pictures/start.jpg)
+  --start-hot-picture FILE.jpg  the start button's picture under the pointer,
+                                220 x 80 (default: ui/pictures/start_hot.jpg)
   --finish-picture FILE.jpg     the picture the start button shows when the
-                                installation is complete: a baseline JPEG of
-                                220 x 80 pixels (default: data/finish.jpg)
+                                installation is complete, 220 x 80
+                                (default: data/finish.jpg)
+                                Pictures are baseline JPEGs in one scan.
   --time UNIX_SECONDS           time stamped on every file of the archive and
                                 on the installer (even, 1980-2106; default
-                                1718011800): the same folder and time give
-                                the same installer
+                                1718011800), and the signing time: the same
+                                folder and time give the same installer
+                                (signing without it stamps the time of the run)
   --level N                     compression, 1 (fastest) to 9 (smallest);
                                 default 6
   --threads N                   files compressed at once (default: one per
@@ -48,6 +59,8 @@ The folder must hold the product's program, <product name>.exe, at its top.
                                 RFC 3161 server (needs the network; the output
                                 then differs from run to run)
   -q, --quiet                   no progress and no summary
+  --list-brands                 print the brand table (row, company folder,
+                                products) and exit
   -h, --help                    this text
 EOF
 }
@@ -57,14 +70,16 @@ fail() {
   exit 1
 }
 
-folder= output= brand=0 product= name= picture=$REPO/data/finish.jpg time=1718011800 level=6
-threads=$(nproc) cert= password_file= timestamp_url= quiet=
+folder= output= brand=0 product= name= picture=$REPO/data/finish.jpg time=1718011800 time_given= level=6
+threads=$(nproc) cert= password_file= timestamp_url= quiet= list_brands= title= title_given=
+logo= start_picture= start_hot_picture=
 while [ $# -gt 0 ]; do
   case $1 in
     -h|--help) usage; exit 0 ;;
     -q|--quiet) quiet=1; shift; continue ;;
+    --list-brands) list_brands=1; shift; continue ;;
     -o|--output|--brand|--product|--name|--finish-picture|--time|--level|--threads|--sign|\
-    --sign-password-file|--timestamp-url)
+    --sign-password-file|--timestamp-url|--title|--logo|--start-picture|--start-hot-picture)
       [ $# -ge 2 ] || { usage >&2; exit 2; } ;;
     -*) echo "pack.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
   esac
@@ -74,7 +89,11 @@ while [ $# -gt 0 ]; do
     --product) product=$2 ;;
     --name) name=$2 ;;
     --finish-picture) picture=$2 ;;
-    --time) time=$2 ;;
+    --time) time=$2; time_given=1 ;;
+    --title) title=$2; title_given=1 ;;
+    --logo) logo=$2 ;;
+    --start-picture) start_picture=$2 ;;
+    --start-hot-picture) start_hot_picture=$2 ;;
     --level) level=$2 ;;
     --threads) threads=$2 ;;
     --sign) cert=$2 ;;
@@ -86,7 +105,10 @@ while [ $# -gt 0 ]; do
   esac
   shift 2
 done
-[ -n "$folder" ] && [ -n "$output" ] || { usage >&2; exit 2; }
+if [ -z "$list_brands" ]; then
+  [ -n "$folder" ] || fail "no product folder given (see --help)"
+  [ -n "$output" ] || fail "-o is missing: give the installer to write with -o FILE.exe"
+fi
 
 # --- checks that need no build ----------------------------------------------------
 is_number() { [[ $1 =~ ^[0-9]+$ ]]; }
@@ -94,24 +116,36 @@ is_number "$brand" || fail "--brand $brand: needs a number"
 [ -z "$product" ] || is_number "$product" || fail "--product $product: needs a number"
 [[ $level =~ ^[1-9]$ ]] || fail "--level $level: needs a level from 1 to 9"
 is_number "$threads" && [ "$threads" -ge 1 ] || fail "--threads $threads: needs a number of 1 or more"
-[ -e "$folder" ] || fail "$folder: no such product folder"
-[ -d "$folder" ] || fail "$folder: not a folder"
-[ -n "$(ls -A "$folder")" ] || fail "$folder: the product folder is empty"
-[ -f "$picture" ] && [ -r "$picture" ] || fail "$picture: no such finish picture"
-out_dir=$(dirname "$output")
-[ -d "$out_dir" ] || fail "$output: its folder $out_dir does not exist"
-[ ! -d "$output" ] || fail "$output: is a folder"
-[ ! -e "$output" ] || [ -w "$output" ] || fail "$output: cannot be replaced (read-only)"
-case $(realpath "$out_dir")/ in
-  "$(realpath "$folder")"/*) fail "$output: lies inside the product folder, which would then hold it" ;;
-esac
-if [ -n "$cert" ]; then
-  [ -f "$cert" ] && [ -r "$cert" ] || fail "$cert: no such certificate file, or it cannot be read"
-  if [ -n "$password_file" ]; then
-    [ -f "$password_file" ] && [ -r "$password_file" ] || fail "$password_file: no such password file"
+picture_options=()
+add_picture() {  # add_picture OPTION FILE WHAT: a picture given, which must be there
+  [ -z "$2" ] && return
+  [ -f "$2" ] && [ -r "$2" ] || fail "$2: no such $3"
+  picture_options+=("$1" "$2")
+}
+# (none of them for --list-brands)
+if [ -z "$list_brands" ]; then
+  add_picture --logo "$logo" logo
+  add_picture --start-picture "$start_picture" "start picture"
+  add_picture --start-hot-picture "$start_hot_picture" "start hot picture"
+  [ -e "$folder" ] || fail "$folder: no such product folder"
+  [ -d "$folder" ] || fail "$folder: not a folder"
+  [ -n "$(ls -A "$folder")" ] || fail "$folder: the product folder is empty"
+  [ -f "$picture" ] && [ -r "$picture" ] || fail "$picture: no such finish picture"
+  out_dir=$(dirname "$output")
+  [ -d "$out_dir" ] || fail "$output: its folder $out_dir does not exist"
+  [ ! -d "$output" ] || fail "$output: is a folder"
+  [ ! -e "$output" ] || [ -w "$output" ] || fail "$output: cannot be replaced (read-only)"
+  case $(realpath "$out_dir")/ in
+    "$(realpath "$folder")"/*) fail "$output: lies inside the product folder, which would then hold it" ;;
+  esac
+  if [ -n "$cert" ]; then
+    [ -f "$cert" ] && [ -r "$cert" ] || fail "$cert: no such certificate file, or it cannot be read"
+    if [ -n "$password_file" ]; then
+      [ -f "$password_file" ] && [ -r "$password_file" ] || fail "$password_file: no such password file"
+    fi
+  elif [ -n "$password_file" ] || [ -n "$timestamp_url" ]; then
+    fail "--sign-password-file and --timestamp-url need --sign"
   fi
-elif [ -n "$password_file" ] || [ -n "$timestamp_url" ]; then
-  fail "--sign-password-file and --timestamp-url need --sign"
 fi
 
 # --- the installer's program, built once --------------------------------------------
@@ -133,16 +167,30 @@ fi
 # A no-op when the sources have not changed since the last run.
 cmake --build "$BUILD" --target installer zippack setrecords >"$log" 2>&1 ||
   { cat "$log" >&2; fail "building $BUILD failed"; }
+# The tools name this command in their messages.
+setrecords() { "$SETRECORDS" --as pack.sh "$@"; }
+if [ -n "$list_brands" ]; then
+  setrecords brands
+  exit 0
+fi
 
 # --- checks of the product, the picture and the certificate ----------------------------
-selected=$("$SETRECORDS" product --brand "$brand" ${product:+--product "$product"} ${name:+--name "$name"}) ||
+selected=$(setrecords product --brand "$brand" ${product:+--product "$product"} ${name:+--name "$name"}) ||
   exit 1
 IFS=$'\t' read -r product name company <<<"$selected"
-"$SETRECORDS" time "$time" || exit 1
-"$SETRECORDS" picture "$picture" || exit 1
+setrecords time "$time" || exit 1
+[ -z "$title_given" ] || setrecords title "$title" || exit 1
+for ((i = 0; i < ${#picture_options[@]}; i += 2)); do
+  setrecords picture "${picture_options[i + 1]}" "${picture_options[i]#--}" || exit 1
+done
+setrecords picture "$picture" finish-picture || exit 1
 if [ -n "$cert" ]; then
-  pass=(-passin pass:)
-  [ -z "$password_file" ] || pass=(-passin "file:$password_file")
+  # A password file whose first line is empty (or an empty file, which
+  # OpenSSL cannot read a line from) means no password, as no file does.
+  pass=(-passin pass:) readpass=(-pass "")
+  if [ -n "$password_file" ] && [ -n "$(head -n 1 "$password_file" | tr -d '\r')" ]; then
+    pass=(-passin "file:$password_file") readpass=(-readpass "$password_file")
+  fi
   # OpenSSL 3 reads older .pfx files (RC2, 3DES) only through its legacy provider.
   pkcs12() { openssl pkcs12 -in "$cert" "${pass[@]}" "$@" 2>&1 || openssl pkcs12 -legacy -in "$cert" "${pass[@]}" "$@" 2>&1; }
   if ! checked=$(pkcs12 -noout); then
@@ -164,14 +212,19 @@ trap 'rm -rf "$log" "$work" "$partial"' EXIT
 trap 'exit 130' INT TERM
 progress=(--progress)
 [ -z "$quiet" ] || progress=()
-summary=$("$ZIPPACK" --program "$name" --time "$time" --level "$level" --threads "$threads" "${progress[@]}" \
+summary=$("$ZIPPACK" --as pack.sh --program "$name" --time "$time" --level "$level" --threads "$threads" "${progress[@]}" \
           "$folder" "$work/product.zip") || exit 1
-"$SETRECORDS" write "$STUB" "$work/installer.exe" --archive "$work/product.zip" \
-  --finish-picture "$picture" --brand "$brand" --product "$product" --time "$time" || exit 1
+setrecords write "$STUB" "$work/installer.exe" --archive "$work/product.zip" \
+  --finish-picture "$picture" "${picture_options[@]}" ${title_given:+--title "$title"} \
+  --brand "$brand" --product "$product" --time "$time" || exit 1
 if [ -n "$cert" ]; then
   sign=(osslsigncode sign -pkcs12 "$cert" -h sha256 -n "$name ($company)")
-  if [ -n "$password_file" ]; then sign+=(-readpass "$password_file"); else sign+=(-pass ""); fi
-  if [ -n "$timestamp_url" ]; then sign+=(-ts "$timestamp_url"); else sign+=(-time "$time"); fi
+  sign+=("${readpass[@]}")
+  # Without --time the signature carries the time of the run: Windows shows
+  # it as the signing date, which must lie within the certificate's validity.
+  signing_time=$time
+  [ -n "$time_given" ] || signing_time=$(date +%s)
+  if [ -n "$timestamp_url" ]; then sign+=(-ts "$timestamp_url"); else sign+=(-time "$signing_time"); fi
   "${sign[@]}" -in "$work/installer.exe" -out "$work/signed.exe" >"$log" 2>&1 ||
     { cat "$log" >&2; fail "$output: signing failed; nothing was written"; }
   mv "$work/signed.exe" "$work/installer.exe"

@@ -20,8 +20,6 @@ constexpr FontStyle kFolderFont = {.height = 12, .weight = 400, .underline = tru
 
 }  // namespace
 
-const char kMainWindowTitle[] = "Zorvane工具12 - 安装程序";
-
 // Panel 1 is the window's only child; its children follow in stacking
 // order, topmost first. ZIP压缩1 is a non-visual child of the logo box.
 const ControlLayout kMainControls[] = {

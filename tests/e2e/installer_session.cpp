@@ -10,7 +10,9 @@ std::wstring installerPath() { return environment(L"INSTALLER"); }
 InstallerSession::InstallerSession(const std::vector<std::wstring>& environment) {
     std::wstring exe = installerPath();
     if (exe.empty() || !process_.start(L"\"" + exe + L"\"", nullptr, environment)) return;
-    main_ = process_.waitWindow(nullptr, kInstallerTitle, 60000);
+    // A packed installer may carry its publisher's title (INSTALLER_TITLE).
+    const std::wstring title = ::environment(L"INSTALLER_TITLE");
+    main_ = process_.waitWindow(nullptr, title.empty() ? kInstallerTitle : title.c_str(), 60000);
     // The first screen is on the display before a test looks at it: the
     // update is carried out by the installer's own thread, and this waits
     // until it has been.

@@ -4,8 +4,9 @@
 // of each state and its exit code.
 //
 // The installer under test is named by the environment: INSTALLER (a Windows
-// path; the x86_64 or the shipped i686 build) and ARTIFACTS (a folder for
-// screenshots, created if missing).
+// path; the x86_64 or the shipped i686 build), ARTIFACTS (a folder for
+// screenshots, created if missing) and, for a packed installer with a title
+// of its own, INSTALLER_TITLE.
 #include <gtest/gtest.h>
 
 #include <string>

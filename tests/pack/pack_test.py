@@ -5,8 +5,10 @@
         makes the inputs in DIR/inputs (a product folder with Chinese names,
         another finish picture, a throwaway signing certificate) and packs
         DIR/demo.exe (the demo product DEMO, every option at its default),
-        DIR/chinese.exe (brand row 2, product 3) and DIR/signed.exe (the
-        same product chosen by name, the other picture, signed)
+        DIR/chinese.exe (brand row 2, product 3), DIR/signed.exe (the
+        same product chosen by name, the other picture, signed) and
+        DIR/branded.exe (brand row 9's Corvix下载07 with its own title, logo
+        and start pictures)
     pack_test.py same-as-build PACKED BUILT
         PACKED equals the installer BUILT by CMake for the same product,
         except the link time stamp and the checksum
@@ -17,18 +19,27 @@
     pack_test.py reproducible DIR       same folder and time, same bytes (signed too)
     pack_test.py signature DIR          osslsigncode verify accepts DIR/signed.exe
                                         and names the signer; a changed byte fails
+    pack_test.py branded DIR            DIR/branded.exe holds the title and the
+                                        pictures it was packed with
+    pack_test.py empty-password DIR     a certificate without a password signs,
+                                        with no password file or an empty one
+    pack_test.py signing-time DIR       signing without --time stamps the time
+                                        of the run, with --time that time
+    pack_test.py list-brands            --list-brands prints the brand table
     pack_test.py refuses DIR CASE       the refusal CASE (see REFUSALS)
     pack_test.py list                   the refusal names, for CMake
 
 A refusal must exit with 1, say what it refuses, and leave the output as it
 was (here: a file holding the previous installer) with nothing beside it.
 """
+import calendar
 import os
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -39,6 +50,7 @@ REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 PACK = os.path.join(REPO, "tools", "pack.sh")
 SETRECORDS = os.path.join(REPO, "build", "pack", "host", "setrecords")
 BRAND, PRODUCT, NAME, COMPANY = 2, 3, "Marrow剪辑03", "Marrow工作室"
+BRANDED_ROW, BRANDED_NAME, BRANDED_TITLE = 9, "Corvix下载07", "Corvix下载07 安装向导"
 PASSWORD = "throwaway pass"
 SIGNER = "Zorvane Test Publisher"
 
@@ -76,14 +88,15 @@ def chinese_product(demo, folder):
     os.makedirs(os.path.join(folder, "数据", "缓存"))
 
 
-def finish_picture(path, width=220, height=80, progressive=False, scans=False):
+def finish_picture(path, width=220, height=80, progressive=False, scans=False, colours=None):
     """A baseline JPEG of stripes, by cjpeg: in one scan, or progressive, or
-    sequential with each component in a scan of its own (still SOF0)."""
+    sequential with each component in a scan of its own (still SOF0).
+    `colours`, three RGB triples, gives the stripes other colours."""
+    colours = colours or [(40, 160, 230), (200, 60, 120), (90, 210, 30)]
     rows = bytearray()
     for y in range(height):
         for x in range(width):
-            band = (x // 20 + y // 20) % 3
-            rows += bytes([(40, 200, 90)[band], (160, 60, 210)[band], (230, 120, 30)[band]])
+            rows += bytes(colours[(x // 20 + y // 20) % 3])
     ppm = path + ".ppm"
     write(ppm, b"P6\n%d %d\n255\n" % (width, height) + bytes(rows))
     options = ["-progressive"] if progressive else []
@@ -121,13 +134,50 @@ def make(directory, demo):
     chinese_product(demo, os.path.join(inputs(directory), "chinese"))
     finish_picture(os.path.join(inputs(directory), "finish.jpg"))
     certificate(inputs(directory))
+    branded_inputs(demo, inputs(directory))
     pack(demo, "-o", os.path.join(directory, "demo.exe"))
     chinese = os.path.join(inputs(directory), "chinese")
     pack(chinese, "-o", os.path.join(directory, "chinese.exe"), "--brand", BRAND, "--product", PRODUCT)
     out = pack(chinese, "-o", os.path.join(directory, "signed.exe"), "--brand", BRAND, "--name", NAME,
-               "--finish-picture", os.path.join(inputs(directory), "finish.jpg"), *signing(directory))
+               "--finish-picture", os.path.join(inputs(directory), "finish.jpg"), *signing(directory),
+               "--time", 1718011800)
+    print(out.stdout.decode(), end="")
+    out = pack(os.path.join(inputs(directory), "branded"), "-o", os.path.join(directory, "branded.exe"),
+               "--brand", BRANDED_ROW, "--name", BRANDED_NAME, *branding(directory))
     print(out.stdout.decode(), end="")
     return True
+
+
+# The branded product's pictures: a logo of four flat quarters (so that its
+# stretched form has known colours away from the middle lines) and start
+# pictures in colours of their own.
+LOGO_QUARTERS = [(230, 40, 40), (40, 200, 60), (40, 70, 220), (240, 220, 40)]
+
+
+def logo_picture(path, width=300, height=260):
+    rows = bytearray()
+    for y in range(height):
+        for x in range(width):
+            rows += bytes(LOGO_QUARTERS[(2 if y >= height // 2 else 0) + (1 if x >= width // 2 else 0)])
+    ppm = path + ".ppm"
+    write(ppm, b"P6\n%d %d\n255\n" % (width, height) + bytes(rows))
+    subprocess.run(["cjpeg", "-quality", "95", "-outfile", path, ppm], check=True)
+    os.remove(ppm)
+
+
+def branded_inputs(demo, folder):
+    product = os.path.join(folder, "branded")
+    shutil.copytree(demo, product)
+    os.rename(os.path.join(product, "Zorvane工具11.exe"), os.path.join(product, BRANDED_NAME + ".exe"))
+    logo_picture(os.path.join(folder, "logo.jpg"))
+    finish_picture(os.path.join(folder, "start.jpg"), colours=[(250, 250, 250), (20, 20, 20), (250, 120, 0)])
+    finish_picture(os.path.join(folder, "start_hot.jpg"), colours=[(0, 90, 250), (250, 250, 120), (130, 0, 130)])
+
+
+def branding(directory):
+    return ["--title", BRANDED_TITLE, "--logo", os.path.join(inputs(directory), "logo.jpg"),
+            "--start-picture", os.path.join(inputs(directory), "start.jpg"),
+            "--start-hot-picture", os.path.join(inputs(directory), "start_hot.jpg")]
 
 
 def header_fields(image):
@@ -205,7 +255,7 @@ def reproducible(directory):
         for name, extra in (("chinese.exe", []),
                             ("signed.exe", ["--name", NAME, "--finish-picture",
                                             os.path.join(inputs(directory), "finish.jpg"),
-                                            *signing(directory)])):
+                                            *signing(directory), "--time", 1718011800])):
             out = os.path.join(tmp, name)
             pack(copy, "-o", out, "--brand", BRAND, *(["--product", PRODUCT] if not extra else []),
                  *extra, "-q")
@@ -273,6 +323,107 @@ def signature(directory):
     return ok
 
 
+def branded(directory):
+    """The branded installer's records: its title and the pictures it was
+    packed with, the finish picture the default one."""
+    out = os.path.join(directory, "branded-records")
+    os.makedirs(out, exist_ok=True)
+    names = ("logo", "start-picture", "start-hot-picture", "finish-picture")
+    read_back = subprocess.run([SETRECORDS, "read", os.path.join(directory, "branded.exe"),
+                                *[a for n in names for a in (f"--{n}", os.path.join(out, n + ".jpg"))]],
+                               check=True, stdout=subprocess.PIPE).stdout.decode()
+    print(read_back, end="")
+    ok = True
+    if f'brand {BRANDED_ROW}, product 7, title "{BRANDED_TITLE}"' not in read_back:
+        print(f"FAIL: the records do not name brand {BRANDED_ROW}, product 7 and the title")
+        ok = False
+    given = {"logo": os.path.join(inputs(directory), "logo.jpg"),
+             "start-picture": os.path.join(inputs(directory), "start.jpg"),
+             "start-hot-picture": os.path.join(inputs(directory), "start_hot.jpg"),
+             "finish-picture": os.path.join(REPO, "data", "finish.jpg")}
+    for name, source in given.items():
+        if read(os.path.join(out, name + ".jpg")) != read(source):
+            print(f"FAIL: the installer's {name} is not {source}")
+            ok = False
+    return ok
+
+
+def verifies(installer, cert):
+    result = subprocess.run(["osslsigncode", "verify", "-in", installer, "-CAfile", cert],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    return result.returncode == 0 and b"Signature verification: ok" in result.stdout, result.stdout.decode()
+
+
+def empty_password(directory):
+    """A .pfx exported without a password signs, with no password file, with
+    an empty one and with one whose first line is empty."""
+    ok = True
+    with tempfile.TemporaryDirectory() as tmp:
+        folder = inputs(directory)
+        pfx = os.path.join(tmp, "nopass.pfx")
+        subprocess.run(["openssl", "pkcs12", "-export", "-inkey", os.path.join(folder, "key.pem"),
+                        "-in", os.path.join(folder, "cert.pem"), "-out", pfx, "-passout", "pass:"], check=True)
+        write(os.path.join(tmp, "empty.txt"), b"")
+        write(os.path.join(tmp, "blank.txt"), b"\n")
+        for extra in ([], ["--sign-password-file", os.path.join(tmp, "empty.txt")],
+                      ["--sign-password-file", os.path.join(tmp, "blank.txt")]):
+            out = os.path.join(tmp, "signed.exe")
+            result = pack(os.path.join(folder, "chinese"), "-o", out, "--brand", BRAND, "--product", PRODUCT,
+                          "--sign", pfx, *extra, "-q", check=False)
+            if result.returncode != 0:
+                print(f"FAIL: {extra or 'no password file'}: {result.stderr.decode()}")
+                ok = False
+                continue
+            verified, text = verifies(out, os.path.join(folder, "cert.pem"))
+            if not verified:
+                print(f"FAIL: {extra or 'no password file'}: does not verify:\n{text}")
+                ok = False
+    return ok
+
+
+def signing_time(directory):
+    """Without --time the signature's signing time is the time of the run;
+    with it, that time."""
+    ok = True
+    folder = inputs(directory)
+    with tempfile.TemporaryDirectory() as tmp:
+        for extra, expected in (([], None), (["--time", "1718011800"], 1718011800)):
+            out = os.path.join(tmp, "signed.exe")
+            before = int(time.time())
+            pack(os.path.join(folder, "chinese"), "-o", out, "--brand", BRAND, "--product", PRODUCT,
+                 *signing(directory), *extra, "-q")
+            after = int(time.time())
+            text = subprocess.run(["osslsigncode", "verify", "-in", out, "-CAfile", os.path.join(folder, "cert.pem")],
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT).stdout.decode()
+            line = next((l.strip() for l in text.splitlines() if l.strip().startswith("Signing time:")), "")
+            try:
+                stamp = calendar.timegm(time.strptime(line.split(":", 1)[1].strip(), "%b %d %H:%M:%S %Y GMT"))
+            except ValueError:
+                print(f"FAIL: no signing time in:\n{text}")
+                ok = False
+                continue
+            if expected is None and not before - 2 <= stamp <= after + 2:
+                print(f"FAIL: signed at {stamp}, not during the run ({before} to {after})")
+                ok = False
+            if expected is not None and stamp != expected:
+                print(f"FAIL: signed at {stamp}, not at --time {expected}")
+                ok = False
+    return ok
+
+
+def list_brands():
+    result = subprocess.run([PACK, "--list-brands"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    text = result.stdout.decode()
+    print(text, end="")
+    ok = result.returncode == 0
+    for expected in ("brand 0: Zorvane软件\n", "  11 Zorvane工具11\n", "brand 2: Marrow工作室\n",
+                     "   3 Marrow剪辑03\n", "brand 9: Corvix软件\n", "   7 Corvix下载07\n"):
+        if expected not in text:
+            print(f"FAIL: the table does not show {expected!r}")
+            ok = False
+    return ok
+
+
 # name: (arguments, with {in} for a copy of the inputs folder, {out} for the
 # output and {product} for a copy of the Chinese product; the text the
 # refusal must show)
@@ -295,9 +446,9 @@ REFUSALS = {
     "program_missing": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3"],
                         "Marrow剪辑03.exe: missing at the top"),
     "program_empty": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3"],
-                      "Marrow剪辑03.exe: is empty; the product's program must be a Windows program"),
+                      "pack.sh: Marrow剪辑03.exe: is empty; the product's program must be a Windows program"),
     "program_not_windows": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3"],
-                            "Marrow剪辑03.exe: is not a Windows program (no MZ and PE headers)"),
+                            "pack.sh: Marrow剪辑03.exe: is not a Windows program (no MZ and PE headers)"),
     "name_windows_cannot_hold": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
                                   "--time", "1718011800"], "nul.txt: names a Windows device"),
     "level_out_of_range": (["{product}", "-o", "{out}", "--level", "0"], "--level 0: needs a level"),
@@ -322,6 +473,34 @@ REFUSALS = {
     "picture_of_another_size": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
                                  "--finish-picture", "{in}/large.jpg"],
                                 "221 x 80 pixels; the finish picture must be 220 x 80"),
+    # The publisher's own look: every picture through the same rule, the
+    # title through GBK.
+    "logo_missing": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3", "--logo", "{in}/none.jpg"],
+                     "pack.sh: {in}/none.jpg: no such logo"),
+    "logo_not_jpeg": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                       "--logo", "{product}/说明/使用手册.txt"],
+                      "pack.sh: {product}/说明/使用手册.txt: the installer cannot show this picture: "
+                      "it is not a JPEG file"),
+    "logo_progressive": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                          "--logo", "{in}/progressive.jpg"],
+                         "the installer cannot show this picture: it is a progressive JPEG"),
+    "start_picture_of_another_size": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                                       "--start-picture", "{in}/large.jpg"],
+                                      "pack.sh: {in}/large.jpg: the installer cannot show this picture: "
+                                      "it is 221 x 80 pixels; the start picture must be 220 x 80"),
+    "start_hot_picture_in_several_scans": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                                            "--start-hot-picture", "{in}/scans.jpg"],
+                                           "its components are coded in several scans"),
+    "start_hot_picture_missing": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                                   "--start-hot-picture", "{in}/none.jpg"], "no such start hot picture"),
+    "title_not_gbk": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3", "--title", "安装😀"],
+                      "pack.sh: --title 安装😀: the window title has a character that GBK cannot hold"),
+    "title_empty": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3", "--title", ""],
+                    "pack.sh: --title: the window title is empty"),
+    "title_too_long": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3", "--title", "安" * 130],
+                       "the window title takes 260 bytes in GBK; at most 259"),
+    "output_not_given": (["{product}", "--brand", "2", "--product", "3"],
+                         "pack.sh: -o is missing: give the installer to write with -o FILE.exe"),
     "certificate_missing": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
                              "--sign", "{in}/none.pfx"], "no such certificate file"),
     "certificate_not_pkcs12": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
@@ -374,10 +553,10 @@ def refuses(directory, case):
         os.mkdir(output_folder)
         output = os.path.join(output_folder, "setup.exe")
         write(output, b"the previous installer")
-        args = [a.replace("{in}", work).replace("{out}", output).replace("{product}", product)
-                for a in arguments]
-        result = pack(*args, check=False)
-        ok = refused_as_expected(result, expected)
+        def fill(text):
+            return text.replace("{in}", work).replace("{out}", output).replace("{product}", product)
+        result = pack(*[fill(a) for a in arguments], check=False)
+        ok = refused_as_expected(result, fill(expected))
         if read(output) != b"the previous installer" or os.listdir(output_folder) != ["setup.exe"]:
             print(f"FAIL: the output folder now holds {os.listdir(output_folder)}")
             ok = False
@@ -404,6 +583,14 @@ def main():
         ok = signature(sys.argv[2])
     elif command == "large-records":
         ok = large_records(sys.argv[2])
+    elif command == "branded":
+        ok = branded(sys.argv[2])
+    elif command == "empty-password":
+        ok = empty_password(sys.argv[2])
+    elif command == "signing-time":
+        ok = signing_time(sys.argv[2])
+    elif command == "list-brands":
+        ok = list_brands()
     elif command == "refuses":
         ok = refuses(sys.argv[2], sys.argv[3])
     elif command == "list":

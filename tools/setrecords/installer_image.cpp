@@ -4,6 +4,9 @@
 
 #include "runtime/pe_headers.h"
 
+const char* const kRecordSetNames[kRecordSets] = {"window title", "logo", "start picture", "start hot picture",
+                                                  "finish picture"};
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -27,10 +30,11 @@ constexpr uint64_t kMaxImageSize = 0x80000000;
 constexpr char kRecordsSection[8] = {'.', 'r', 'e', 'c', 'o', 'r', 'd', 's'};
 // The archive is copied through a buffer of this size.
 constexpr size_t kChunk = 1 << 20;
-// The fixed head of the records: the two numbers, then the picture's byte
-// set fields; and the archive's byte set fields.
-constexpr uint32_t kRecordsHead = 16;
+// The records start with the two numbers; each byte set with its dimension
+// count and length.
+constexpr uint32_t kNumbers = 8;
 constexpr uint32_t kByteSetFields = 8;
+constexpr int kRecordCount = kRecordSets + 1;  // and the archive, last
 
 uint32_t get16(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8; }
 uint32_t get32(const Bytes& b, size_t at) {
@@ -146,40 +150,59 @@ size_t fileOffset(const Bytes& b, const Layout& l, uint32_t rva, size_t bytes) {
     return peFileOffset(b.data(), l.pe, rva, bytes, &offset) ? static_cast<size_t>(offset) : 0;
 }
 
-// Adds `delta` to every 32-bit address, listed in the base relocations, that
-// points into [from, from + span]. Answers how many it changed, or -1 when
-// the relocations are not the i686 kind.
-long relocate(Bytes& b, const Layout& l, uint32_t from, uint32_t span, int64_t delta) {
+// Where each record starts in the section (the byte sets, then the archive),
+// for byte sets of these lengths.
+struct RecordPlaces {
+    uint64_t at[kRecordCount + 1];  // and where the last one's bytes end
+};
+
+RecordPlaces placesOf(const uint64_t (&lengths)[kRecordCount]) {
+    RecordPlaces p;
+    uint64_t at = kNumbers;
+    for (int i = 0; i < kRecordCount; ++i) {
+        p.at[i] = at;
+        at = alignUp(at + kByteSetFields + lengths[i], 4);
+    }
+    p.at[kRecordCount] = at;
+    return p;
+}
+
+// Adds to every 32-bit address, listed in the base relocations, that points
+// into a record of the section at `sectionAddress` the distance that record
+// moves (from `before` to `after`), and counts the changed ones per record
+// in `changed`. False when the relocations are not the i686 kind.
+bool relocate(Bytes& b, const Layout& l, uint32_t sectionAddress, const RecordPlaces& before,
+              const RecordPlaces& after, long (&changed)[kRecordCount]) {
     uint32_t tableRva = get32(b, l.directoryAt(kRelocationDirectory));
     uint32_t tableSize = get32(b, l.directoryAt(kRelocationDirectory) + 4);
     size_t table = fileOffset(b, l, tableRva, tableSize);
-    if (table == 0) return 0;
-    if (table + tableSize > b.size()) return -1;
-    long changed = 0;
+    if (table == 0) return true;
+    if (table + tableSize > b.size()) return false;
     for (size_t block = table; block + 8 <= table + tableSize;) {
         uint32_t page = get32(b, block);
         uint32_t size = get32(b, block + 4);
-        if (size < 8 || block + size > table + tableSize) return -1;
+        if (size < 8 || block + size > table + tableSize) return false;
         for (size_t e = block + 8; e + 2 <= block + size; e += 2) {
             uint32_t entry = get16(b, e);
             if (entry >> 12 == kRelocationPadding) continue;
-            if (entry >> 12 != kRelocationHighLow) return -1;
+            if (entry >> 12 != kRelocationHighLow) return false;
             size_t site = fileOffset(b, l, page + (entry & 0xFFF), 4);
-            if (site == 0 || site + 4 > b.size()) return -1;
-            uint32_t address = get32(b, site);
-            if (address >= from && address <= from + span) {
-                set32(b, site, static_cast<uint32_t>(address + delta));
-                ++changed;
+            if (site == 0 || site + 4 > b.size()) return false;
+            const uint32_t address = get32(b, site);
+            for (int i = 0; i < kRecordCount; ++i) {
+                const uint64_t start = uint64_t{sectionAddress} + before.at[i];
+                if (address < start || address >= uint64_t{sectionAddress} + before.at[i + 1]) continue;
+                if (after.at[i] != before.at[i]) {
+                    set32(b, site, static_cast<uint32_t>(address - before.at[i] + after.at[i]));
+                    ++changed[i];
+                }
+                break;
             }
         }
         block += size;
     }
-    return changed;
+    return true;
 }
-
-// Where the archive's byte set starts in a records section whose picture
-// takes `pictureLength` bytes.
-uint64_t archiveRecordAt(uint64_t pictureLength) { return alignUp(kRecordsHead + pictureLength, 4); }
 
 }  // namespace
 
@@ -197,22 +220,32 @@ std::string readInstaller(std::FILE* file, InstallerImage* image) {
     std::string problem = parse(b, fileSize, l);
     if (!problem.empty()) return problem;
     const PeSection& s = l.records();
-    if (s.virtualSize > s.rawSize || s.virtualSize < kRecordsHead || !readUpTo(file, b, s.rawAt + kRecordsHead)) {
+    if (s.virtualSize > s.rawSize || s.virtualSize < kNumbers || !readUpTo(file, b, s.rawAt + kNumbers)) {
         return "damaged product records";
     }
     ProductRecords& r = image->records;
     r.brandNumber = static_cast<int32_t>(get32(b, s.rawAt));
     r.productNumber = static_cast<int32_t>(get32(b, s.rawAt + 4));
-    const uint64_t pictureLength = get32(b, s.rawAt + 12);
-    const uint64_t at = archiveRecordAt(pictureLength);
-    if (get32(b, s.rawAt + 8) != 1 || at + kByteSetFields > s.virtualSize ||
-        !readUpTo(file, b, s.rawAt + at + kByteSetFields) || get32(b, s.rawAt + at) != 1 ||
-        alignUp(at + kByteSetFields + get32(b, s.rawAt + at + 4), 4) != s.virtualSize) {
-        return "damaged product records";
+    uint64_t at = kNumbers;
+    for (int i = 0; i < kRecordCount; ++i) {
+        const uint64_t fields = s.rawAt + at;
+        if (at + kByteSetFields > s.virtualSize || !readUpTo(file, b, fields + kByteSetFields) ||
+            get32(b, fields) != 1) {
+            return "damaged product records";
+        }
+        const uint64_t length = get32(b, fields + 4);
+        if (i == kRecordSets) {
+            if (alignUp(at + kByteSetFields + length, 4) != s.virtualSize) return "damaged product records";
+            r.archiveLength = length;
+            image->archiveAt = fields + kByteSetFields;
+            break;
+        }
+        if (at + kByteSetFields + length > s.virtualSize || !readUpTo(file, b, fields + kByteSetFields + length)) {
+            return "damaged product records";
+        }
+        r.sets[i].assign(b.begin() + fields + kByteSetFields, b.begin() + fields + kByteSetFields + length);
+        at = alignUp(at + kByteSetFields + length, 4);
     }
-    r.finishPicture.assign(b.begin() + s.rawAt + kRecordsHead, b.begin() + s.rawAt + kRecordsHead + pictureLength);
-    r.archiveLength = get32(b, s.rawAt + at + 4);
-    image->archiveAt = s.rawAt + at + kByteSetFields;
     return {};
 }
 
@@ -223,18 +256,29 @@ std::string writeInstaller(const InstallerImage& stub, const ProductRecords& rec
     if (!problem.empty()) return problem;
     const PeSection& s = l.records();
 
+    uint64_t oldLengths[kRecordCount], newLengths[kRecordCount];
+    for (int i = 0; i < kRecordSets; ++i) {
+        oldLengths[i] = stub.records.sets[i].size();
+        newLengths[i] = records.sets[i].size();
+    }
+    oldLengths[kRecordSets] = stub.records.archiveLength;
+    newLengths[kRecordSets] = records.archiveLength;
+    const RecordPlaces before = placesOf(oldLengths), after = placesOf(newLengths);
+
     // The records up to the archive's bytes; those follow from `archive`.
     Bytes head;
     put32(head, static_cast<uint32_t>(records.brandNumber));
     put32(head, static_cast<uint32_t>(records.productNumber));
-    put32(head, 1);
-    put32(head, static_cast<uint32_t>(records.finishPicture.size()));
-    head.insert(head.end(), records.finishPicture.begin(), records.finishPicture.end());
-    head.resize(archiveRecordAt(records.finishPicture.size()));
-    const size_t archiveAt = head.size();
+    for (int i = 0; i < kRecordSets; ++i) {
+        head.resize(after.at[i]);
+        put32(head, 1);
+        put32(head, static_cast<uint32_t>(records.sets[i].size()));
+        head.insert(head.end(), records.sets[i].begin(), records.sets[i].end());
+    }
+    head.resize(after.at[kRecordSets]);
     put32(head, 1);
     put32(head, static_cast<uint32_t>(records.archiveLength));
-    const uint64_t sectionSize = alignUp(head.size() + records.archiveLength, 4);  // as the linker rounds it
+    const uint64_t sectionSize = after.at[kRecordCount];  // 4-aligned, as the linker rounds it
 
     const uint64_t imageSize = alignUp(uint64_t{s.virtualAddress} + sectionSize, l.sectionAlignment);
     if (imageSize >= kMaxImageSize || records.archiveLength > UINT32_MAX) {
@@ -242,21 +286,26 @@ std::string writeInstaller(const InstallerImage& stub, const ProductRecords& rec
                " bytes of address space; a 32-bit program must stay below 2 GB";
     }
     const uint32_t rawSize = static_cast<uint32_t>(alignUp(sectionSize, l.fileAlignment));
-    const uint32_t before = l.endBeforeRecords();
+    const uint32_t endBefore = l.endBeforeRecords();
     const uint32_t rawAt = static_cast<uint32_t>(
-        alignUp(before, sectionSize >= kPageAlignedFrom ? kPage : l.fileAlignment));
-    Bytes image(stub.head.begin(), stub.head.begin() + before);
+        alignUp(endBefore, sectionSize >= kPageAlignedFrom ? kPage : l.fileAlignment));
+    Bytes image(stub.head.begin(), stub.head.begin() + endBefore);
     image.resize(rawAt);
-    const uint64_t oldArchiveAt = archiveRecordAt(stub.records.finishPicture.size());
-    if (archiveAt != oldArchiveAt) {
-        if (!l.i686) return "an x86_64 installer: only an i686 one takes a finish picture of another length";
-        // The picture's length changed: the code's references to the archive
-        // (its record and the fields right after the record's start) move too.
-        uint32_t oldAddress = l.imageBase + s.virtualAddress + static_cast<uint32_t>(oldArchiveAt);
-        long changed = relocate(image, l, oldAddress, 8, static_cast<int64_t>(archiveAt) -
-                                                             static_cast<int64_t>(oldArchiveAt));
-        if (changed < 0) return "an installer with base relocations of an unknown kind";
-        if (changed == 0) return "an installer whose code never refers to its archive";
+    bool moved = false;
+    for (int i = 0; i < kRecordCount; ++i) moved = moved || before.at[i] != after.at[i];
+    if (moved) {
+        if (!l.i686) return "an x86_64 installer: only an i686 one takes records of other lengths";
+        // The code's references into every moved record move with it.
+        long changed[kRecordCount] = {};
+        if (!relocate(image, l, l.imageBase + s.virtualAddress, before, after, changed)) {
+            return "an installer with base relocations of an unknown kind";
+        }
+        for (int i = 0; i < kRecordCount; ++i) {
+            if (before.at[i] != after.at[i] && changed[i] == 0) {
+                return std::string("an installer whose code never refers to its ") +
+                       (i < kRecordSets ? kRecordSetNames[i] : "archive");
+            }
+        }
     }
     set32(image, s.headerAt + 8, static_cast<uint32_t>(sectionSize));
     set32(image, s.headerAt + 16, rawSize);

@@ -5,12 +5,13 @@
 //
 // The records lie in the image's last section, .records (data/records.ld
 // puts it there), in this order: the brand number and the product number
-// (32-bit each), the finish picture and, 4-aligned, the product archive,
-// each of these two a byte set (dimension count 1, length, bytes), then
-// padding to a multiple of 4 bytes. The code refers to them by address: the
-// numbers and the picture never move, and when a picture of another length
-// moves the archive, the image's base relocations show every place that
-// holds the archive's address.
+// (32-bit each), then byte sets (dimension count 1, length, bytes), each
+// 4-aligned: the window title (GBK with its terminating zero), the logo, the
+// start button's normal and hot pictures, the finish picture and the product
+// archive, then padding to a multiple of 4 bytes. The code refers to them by
+// address: when a record of another length moves the ones after it, the
+// image's base relocations show every place that holds an address inside a
+// moved record.
 //
 // The archive's bytes are never held in memory: they stay in the files and
 // are copied through a small buffer, so a product of any size takes the
@@ -20,10 +21,16 @@
 #include <string>
 #include <vector>
 
+// The byte sets before the archive, in their order.
+enum RecordSet { TitleSet, LogoSet, StartSet, StartHotSet, FinishSet, kRecordSets };
+
+// How messages name each of them ("the logo").
+extern const char* const kRecordSetNames[kRecordSets];
+
 struct ProductRecords {
     int32_t brandNumber = 0;
     int32_t productNumber = 0;
-    std::vector<unsigned char> finishPicture;
+    std::vector<unsigned char> sets[kRecordSets];
     uint64_t archiveLength = 0;
 };
 

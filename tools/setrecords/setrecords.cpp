@@ -1,21 +1,34 @@
 // setrecords: the product records of a built i686 installer.
 //
+//   setrecords [--as NAME] COMMAND ...
+//       NAME stands first in every message instead of "setrecords" (the
+//       packing command passes its own name).
 //   setrecords product [--brand N] [--product N] [--name NAME]
 //       Looks the product up in the installer's brand table and prints
 //       "PRODUCT<TAB>NAME<TAB>COMPANY FOLDER" (UTF-8). --name picks the
 //       product by its name; with --product too, both must agree. Without
 //       either, the product is 11 (1 in a row of one product).
-//   setrecords picture FILE
-//       Checks that FILE can be the finish picture (tools/picture).
+//   setrecords brands
+//       Prints the brand table: each row's number, company folder and
+//       products (UTF-8).
+//   setrecords picture FILE [logo|start-picture|start-hot-picture|finish-picture]
+//       Checks that FILE can be that picture (default the finish picture):
+//       the installer shows it (tools/picture), at the size it is shown.
+//   setrecords title TEXT [OUTPUT]
+//       Checks that TEXT (UTF-8) can be the window title, and writes it as the
+//       installer holds it (GBK and a zero byte) to OUTPUT when given.
 //   setrecords time SECONDS
 //       Checks that SECONDS can be the packing time (tools/shared/pack_time.h).
-//   setrecords write STUB OUTPUT --archive ZIP --finish-picture JPEG
-//                    --brand N --product N --time SECONDS
+//   setrecords write STUB OUTPUT --archive ZIP --brand N --product N --time SECONDS
+//                    [--title TEXT] [--logo JPEG] [--start-picture JPEG]
+//                    [--start-hot-picture JPEG] [--finish-picture JPEG]
 //       Writes OUTPUT: the installer STUB with these records in place of its
-//       own, its link time stamp set to SECONDS (see installer_image.h).
-//   setrecords read INSTALLER [--archive ZIP] [--finish-picture JPEG]
-//       Prints the brand and product numbers and the records' sizes, and
-//       saves the archive and the picture where asked.
+//       own (a title or picture not given stays the stub's), its link time
+//       stamp set to SECONDS (see installer_image.h).
+//   setrecords read INSTALLER [--archive ZIP] [--logo JPEG] [--start-picture JPEG]
+//                    [--start-hot-picture JPEG] [--finish-picture JPEG]
+//       Prints the brand and product numbers, the title and the records'
+//       sizes, and saves the archive and the pictures where asked.
 //   setrecords align INSTALLER
 //       Writes the installer's own records again in place, large ones at a
 //       page of the file (see installer_image.h): run after the link.
@@ -46,21 +59,27 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 std::string g_output;  // removed again when the run fails
+const char* g_name = "setrecords";  // what messages start with
 
 [[noreturn]] void fail(const std::string& subject, const std::string& problem) {
-    std::fprintf(stderr, "setrecords: %s: %s\n", subject.c_str(), problem.c_str());
+    std::fprintf(stderr, "%s: %s: %s\n", g_name, subject.c_str(), problem.c_str());
     if (!g_output.empty()) std::remove(g_output.c_str());
     std::exit(1);
 }
 
 [[noreturn]] void usage() {
     std::fprintf(stderr,
-                 "usage: setrecords product [--brand N] [--product N] [--name NAME]\n"
-                 "       setrecords picture FILE\n"
+                 "usage: setrecords [--as NAME] COMMAND ...\n"
+                 "       setrecords product [--brand N] [--product N] [--name NAME]\n"
+                 "       setrecords brands\n"
+                 "       setrecords picture FILE [logo|start-picture|start-hot-picture|finish-picture]\n"
+                 "       setrecords title TEXT [OUTPUT]\n"
                  "       setrecords time SECONDS\n"
-                 "       setrecords write STUB OUTPUT --archive ZIP --finish-picture JPEG "
-                 "--brand N --product N --time SECONDS\n"
-                 "       setrecords read INSTALLER [--archive ZIP] [--finish-picture JPEG]\n"
+                 "       setrecords write STUB OUTPUT --archive ZIP --brand N --product N --time SECONDS "
+                 "[--title TEXT] [--logo JPEG] [--start-picture JPEG] [--start-hot-picture JPEG] "
+                 "[--finish-picture JPEG]\n"
+                 "       setrecords read INSTALLER [--archive ZIP] [--logo JPEG] [--start-picture JPEG] "
+                 "[--start-hot-picture JPEG] [--finish-picture JPEG]\n"
                  "       setrecords align INSTALLER\n");
     std::exit(2);
 }
@@ -181,14 +200,46 @@ Product selectProduct(int32_t brand, int32_t chosen, const std::string& name) {
     return {number, products[number - 1], folder};
 }
 
-// The finish picture fills the start button: 220 x 80 pixels.
-constexpr PictureSize kFinishPictureSize = {220, 80};
+// The pictures a packager may give, by their option: the size the window
+// shows each at (none for the logo, which is stretched to its box).
+struct PictureRole {
+    RecordSet set;
+    const char* option;
+    PictureSize size;
+};
+const PictureRole kPictureRoles[] = {
+    {LogoSet, "--logo", {0, 0}},
+    {StartSet, "--start-picture", {220, 80}},
+    {StartHotSet, "--start-hot-picture", {220, 80}},
+    {FinishSet, "--finish-picture", {220, 80}},
+};
 
-void checkPicture(const std::string& path, const Bytes& jpeg) {
+void checkPicture(const PictureRole& role, const std::string& path, const Bytes& jpeg) {
     PictureSize size;
     std::string problem = pictureProblem(jpeg.data(), jpeg.size(), &size);
-    if (problem.empty()) problem = sizeProblem(size, kFinishPictureSize, "finish picture");
+    if (problem.empty() && role.size.width) problem = sizeProblem(size, role.size, kRecordSetNames[role.set]);
     if (!problem.empty()) fail(path, "the installer cannot show this picture: " + problem);
+}
+
+// The window title as the installer holds it: GBK, then a zero byte.
+Bytes titleRecord(const std::string& utf8) {
+    constexpr size_t kLongest = 259;  // GBK bytes
+    const std::string subject = "--title " + utf8;
+    if (utf8.empty()) fail("--title", "the window title is empty");
+    for (unsigned char c : utf8) {
+        if (c < 0x20 || c == 0x7F) fail(subject, "the window title holds a control character");
+    }
+    std::string gbk;
+    if (!convertCharset("GBK", "UTF-8", utf8.data(), utf8.size(), &gbk)) {
+        fail(subject, "the window title has a character that GBK cannot hold");
+    }
+    if (gbk.size() > kLongest) {
+        fail(subject, "the window title takes " + std::to_string(gbk.size()) + " bytes in GBK; at most " +
+                          std::to_string(kLongest));
+    }
+    Bytes record(gbk.begin(), gbk.end());
+    record.push_back(0);
+    return record;
 }
 
 // Options of the form --name VALUE after the positional arguments, each at
@@ -214,27 +265,54 @@ int productCommand(int argc, char** argv) {
     return 0;
 }
 
+int brandsCommand() {
+    for (int32_t n = 0; n < 100; ++n) {
+        const BrandRow* row = findBrandRow(n);
+        if (!row) continue;
+        std::string folder = gbkToUtf8(row->companyFolder);
+        if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+        std::printf("brand %d: %s\n", static_cast<int>(n), folder.c_str());
+        TextArray names = splitText(row->productList, "|");
+        for (int32_t i = 1; i <= names.count(); ++i) {
+            std::printf("  %2d %s\n", static_cast<int>(i), gbkToUtf8(names.at(i)).c_str());
+        }
+    }
+    return 0;
+}
+
+const PictureRole* roleOf(const std::string& option) {
+    for (const PictureRole& role : kPictureRoles) {
+        if (option == role.option) return &role;
+    }
+    return nullptr;
+}
+
 int writeCommand(int argc, char** argv) {
     if (argc < 4) usage();
     const std::string stubPath = argv[2], output = argv[3];
-    auto o = options(argc, argv, 4, {"--archive", "--finish-picture", "--brand", "--product", "--time"});
-    if (o.size() != 5) usage();
-    ProductRecords records;
+    auto o = options(argc, argv, 4, {"--archive", "--brand", "--product", "--time", "--title", "--logo",
+                                     "--start-picture", "--start-hot-picture", "--finish-picture"});
+    if (!o.count("--archive") || !o.count("--brand") || !o.count("--product") || !o.count("--time")) usage();
+    std::FILE* stubFile;
+    const InstallerImage stub = readImage(stubPath, &stubFile);
+    std::fclose(stubFile);
+    ProductRecords records = stub.records;
     records.brandNumber = number("--brand", o["--brand"].c_str());
     records.productNumber = number("--product", o["--product"].c_str());
     selectProduct(records.brandNumber, records.productNumber, "");
     int64_t seconds = 0;
     std::string problem = packTimeProblem(o["--time"].c_str(), &seconds);
     if (!problem.empty()) fail("--time " + o["--time"], problem);
-    records.finishPicture = readAll(o["--finish-picture"]);
-    checkPicture(o["--finish-picture"], records.finishPicture);
+    if (o.count("--title")) records.sets[TitleSet] = titleRecord(o["--title"]);
+    for (const PictureRole& role : kPictureRoles) {
+        if (!o.count(role.option)) continue;
+        records.sets[role.set] = readAll(o[role.option]);
+        checkPicture(role, o[role.option], records.sets[role.set]);
+    }
     std::FILE* archive = openRead(o["--archive"]);
     if (std::fseek(archive, 0, SEEK_END) != 0 || std::ftell(archive) < 0) fail(o["--archive"], "cannot be read");
     records.archiveLength = static_cast<uint64_t>(std::ftell(archive));
     std::rewind(archive);
-    std::FILE* stubFile;
-    const InstallerImage stub = readImage(stubPath, &stubFile);
-    std::fclose(stubFile);
     writeImage(stubPath, stub, records, archive, o["--archive"], static_cast<uint32_t>(seconds), output);
     std::fclose(archive);
     return 0;
@@ -257,19 +335,28 @@ void saveBytes(std::FILE* in, uint64_t length, const std::string& path, const st
 int readCommand(int argc, char** argv) {
     if (argc < 3) usage();
     const std::string installer = argv[2];
-    auto o = options(argc, argv, 3, {"--archive", "--finish-picture"});
+    auto o = options(argc, argv, 3, {"--archive", "--logo", "--start-picture", "--start-hot-picture",
+                                     "--finish-picture"});
     std::FILE* file;
     const InstallerImage image = readImage(installer, &file);
-    const ProductRecords& records = image.records;
-    std::printf("brand %d, product %d, finish picture %zu bytes, archive %llu bytes\n",
-                static_cast<int>(records.brandNumber), static_cast<int>(records.productNumber),
-                records.finishPicture.size(), static_cast<unsigned long long>(records.archiveLength));
+    const ProductRecords& r = image.records;
+    const Bytes& title = r.sets[TitleSet];
+    const bool titleEnds = !title.empty() && title.back() == 0;
+    std::printf("brand %d, product %d, title %s, logo %zu bytes, start picture %zu bytes, "
+                "start hot picture %zu bytes, finish picture %zu bytes, archive %llu bytes\n",
+                static_cast<int>(r.brandNumber), static_cast<int>(r.productNumber),
+                titleEnds ? ("\"" + gbkToUtf8(reinterpret_cast<const char*>(title.data())) + "\"").c_str()
+                          : "(damaged)",
+                r.sets[LogoSet].size(), r.sets[StartSet].size(), r.sets[StartHotSet].size(),
+                r.sets[FinishSet].size(), static_cast<unsigned long long>(r.archiveLength));
     if (o.count("--archive")) {
         if (std::fseek(file, static_cast<long>(image.archiveAt), SEEK_SET) != 0) fail(installer, "cannot be read");
-        saveBytes(file, records.archiveLength, o["--archive"], installer);
+        saveBytes(file, r.archiveLength, o["--archive"], installer);
     }
     std::fclose(file);
-    if (o.count("--finish-picture")) writeAll(o["--finish-picture"], records.finishPicture);
+    for (const PictureRole& role : kPictureRoles) {
+        if (o.count(role.option)) writeAll(o[role.option], r.sets[role.set]);
+    }
     return 0;
 }
 
@@ -292,11 +379,28 @@ int alignCommand(const std::string& installer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "--as") {
+        g_name = argv[2];
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 2) usage();
     const std::string command = argv[1];
     if (command == "product") return productCommand(argc, argv);
-    if (command == "picture" && argc == 3) {
-        checkPicture(argv[2], readAll(argv[2]));
+    if (command == "brands" && argc == 2) return brandsCommand();
+    if (command == "picture" && (argc == 3 || argc == 4)) {
+        const PictureRole* role = roleOf(argc == 4 ? std::string("--") + argv[3] : "--finish-picture");
+        if (!role) usage();
+        checkPicture(*role, argv[2], readAll(argv[2]));
+        return 0;
+    }
+    if (command == "title" && (argc == 3 || argc == 4)) {
+        const Bytes record = titleRecord(argv[2]);
+        if (argc == 4) {
+            g_output = argv[3];
+            writeAll(argv[3], record);
+        }
         return 0;
     }
     if (command == "time" && argc == 3) {

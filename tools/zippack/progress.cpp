@@ -11,9 +11,11 @@ constexpr auto kBarInterval = std::chrono::milliseconds(200);
 constexpr auto kLineInterval = std::chrono::seconds(3);
 constexpr int kBarWidth = 30;
 
+// MB as everywhere else the packing tools and the README count them:
+// 1,000,000 bytes.
 std::string megabytes(uint64_t bytes) {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(bytes) / 1048576.0);
+    std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(bytes) / 1e6);
     return buffer;
 }
 

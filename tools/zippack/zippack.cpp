@@ -1,8 +1,10 @@
 // zippack: packs a product folder into the installer's product archive.
 //
-//   zippack --program NAME --time SECONDS [--level N] [--threads N] [--progress]
-//           FOLDER ARCHIVE
+//   zippack [--as NAME] --program NAME --time SECONDS [--level N] [--threads N]
+//           [--progress] FOLDER ARCHIVE
 //
+// --as names the command in messages instead of "zippack" (the packing
+// command passes its own name).
 // NAME is the product's program without ".exe" (UTF-8), SECONDS the Unix time
 // stamped on every entry (tools/shared/pack_time.h). --level is zlib's
 // compression level, 1 (fastest) to 9 (smallest), default 6. --threads sets how many files are deflated at
@@ -39,10 +41,11 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string g_partial;  // the archive being written, removed when the run fails
+const char* g_name = "zippack";  // what messages start with
 
 [[noreturn]] void usage() {
     std::fprintf(stderr,
-                 "usage: zippack --program NAME --time SECONDS [--level N] [--threads N] "
+                 "usage: zippack [--as NAME] --program NAME --time SECONDS [--level N] [--threads N] "
                  "[--progress] FOLDER ARCHIVE\n");
     std::exit(2);
 }
@@ -93,7 +96,7 @@ uint64_t writeArchive(const std::vector<Entry>& entries, const std::string& name
 }  // namespace
 
 void fail(const std::string& subject, const std::string& problem) {
-    std::fprintf(stderr, "zippack: %s: %s\n", subject.c_str(), problem.c_str());
+    std::fprintf(stderr, "%s: %s: %s\n", g_name, subject.c_str(), problem.c_str());
     if (!g_partial.empty()) std::remove(g_partial.c_str());
     std::exit(1);
 }
@@ -106,7 +109,9 @@ int main(int argc, char** argv) {
     bool progress = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--program" && i + 1 < argc) {
+        if (arg == "--as" && i + 1 < argc) {
+            g_name = argv[++i];
+        } else if (arg == "--program" && i + 1 < argc) {
             program = argv[++i];
         } else if (arg == "--time" && i + 1 < argc) {
             std::string problem = packTimeProblem(argv[++i], &seconds);
