@@ -30,7 +30,8 @@
 
 // The product's records, in one section that records.ld puts at the end of
 // the image, in this order: the brand and product numbers, the finish
-// picture, the archive. tools/setrecords writes another product's records
+// picture, the product's identity (version and publisher), the uninstaller
+// program, the archive. tools/setrecords writes another product's records
 // into a built installer in their place (see its installer_image.h): only
 // the last record may grow or shrink freely there.
     .section .records, "dr"
@@ -42,4 +43,6 @@ C_NAME(brandNumberRecord):
 C_NAME(productNumberRecord):
     .long PRODUCT_NUMBER
     byte_set C_NAME(finishPicture), "finish.jpg"
+    byte_set C_NAME(productIdentity), "identity.txt"
+    byte_set C_NAME(uninstallerProgram), "uninstall.exe"
     byte_set C_NAME(productArchive), "product.zip"

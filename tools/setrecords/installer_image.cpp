@@ -104,22 +104,29 @@ std::string parse(const Bytes& b, Layout& l) {
     return {};
 }
 
-// The records section's bytes, and where the archive's record starts in it.
-std::string parseRecords(const Bytes& b, const Layout& l, ProductRecords& r, size_t* archiveAt) {
+// The byte set records in their order, as members of ProductRecords.
+using Record = std::vector<unsigned char> ProductRecords::*;
+constexpr Record kByteSets[] = {&ProductRecords::finishPicture, &ProductRecords::identity,
+                                &ProductRecords::uninstaller, &ProductRecords::archive};
+constexpr size_t kByteSetCount = sizeof kByteSets / sizeof kByteSets[0];
+
+// The records section's bytes, and where each byte set's record starts in it.
+std::string parseRecords(const Bytes& b, const Layout& l, ProductRecords& r, size_t* recordAt) {
     const Section& s = l.records();
-    if (s.virtualSize > s.rawSize || s.virtualSize < 16) return "damaged product records";
+    if (s.virtualSize > s.rawSize || s.virtualSize < 8) return "damaged product records";
     Bytes section(b.begin() + s.rawAt, b.begin() + s.rawAt + s.virtualSize);
     r.brandNumber = static_cast<int32_t>(get32(section, 0));
     r.productNumber = static_cast<int32_t>(get32(section, 4));
-    uint64_t pictureLength = get32(section, 12);
-    uint64_t at = alignUp(16 + pictureLength, 4);
-    if (get32(section, 8) != 1 || at + 8 > section.size() || get32(section, at) != 1 ||
-        alignUp(at + 8 + get32(section, at + 4), 4) != section.size()) {
-        return "damaged product records";
+    uint64_t at = 8;
+    for (size_t i = 0; i < kByteSetCount; ++i) {
+        if (at + 8 > section.size() || get32(section, at) != 1) return "damaged product records";
+        uint64_t length = get32(section, at + 4);
+        if (at + 8 + length > section.size()) return "damaged product records";
+        (r.*kByteSets[i]).assign(section.begin() + at + 8, section.begin() + at + 8 + length);
+        recordAt[i] = at;
+        at = alignUp(at + 8 + length, 4);
     }
-    r.finishPicture.assign(section.begin() + 16, section.begin() + 16 + pictureLength);
-    r.archive.assign(section.begin() + at + 8, section.begin() + at + 8 + get32(section, at + 4));
-    *archiveAt = at;
+    if (at != section.size()) return "damaged product records";
     return {};
 }
 
@@ -134,10 +141,16 @@ size_t fileOffset(const Layout& l, uint32_t rva, size_t bytes) {
     return 0;
 }
 
-// Adds `delta` to every 32-bit address, listed in the base relocations, that
-// points into [from, from + span]. Answers how many it changed, or -1 when
-// the relocations are not the i686 kind.
-long relocate(Bytes& b, const Layout& l, uint32_t from, uint32_t span, int64_t delta) {
+// A record that moved: references to [from, from + span] shift by delta.
+struct Move {
+    uint32_t from, span;
+    int64_t delta;
+};
+
+// Shifts every 32-bit address, listed in the base relocations, that points
+// into a moved record. Answers how many it changed, or -1 when the
+// relocations are not the i686 kind.
+long relocate(Bytes& b, const Layout& l, const std::vector<Move>& moves) {
     uint32_t tableRva = get32(b, l.directoryAt(kRelocationDirectory));
     uint32_t tableSize = get32(b, l.directoryAt(kRelocationDirectory) + 4);
     size_t table = fileOffset(l, tableRva, tableSize);
@@ -153,9 +166,15 @@ long relocate(Bytes& b, const Layout& l, uint32_t from, uint32_t span, int64_t d
             if (entry >> 12 != kRelocationHighLow) return -1;
             size_t site = fileOffset(l, page + (entry & 0xFFF), 4);
             if (site == 0 || site + 4 > b.size()) return -1;
+            // The record that starts nearest below: the end of an empty
+            // record is the start of the next one.
             uint32_t address = get32(b, site);
-            if (address >= from && address <= from + span) {
-                set32(b, site, static_cast<uint32_t>(address + delta));
+            const Move* nearest = nullptr;
+            for (const Move& m : moves)
+                if (address >= m.from && address <= m.from + m.span && (!nearest || m.from > nearest->from))
+                    nearest = &m;
+            if (nearest) {
+                set32(b, site, static_cast<uint32_t>(address + nearest->delta));
                 ++changed;
             }
         }
@@ -169,30 +188,30 @@ long relocate(Bytes& b, const Layout& l, uint32_t from, uint32_t span, int64_t d
 std::string readRecords(const Bytes& image, ProductRecords& records) {
     Layout l;
     std::string problem = parse(image, l);
-    size_t archiveAt = 0;
-    return problem.empty() ? parseRecords(image, l, records, &archiveAt) : problem;
+    size_t recordAt[kByteSetCount] = {};
+    return problem.empty() ? parseRecords(image, l, records, recordAt) : problem;
 }
 
 std::string writeRecords(Bytes& image, const ProductRecords& records, uint32_t timeStamp) {
     Layout l;
     std::string problem = parse(image, l);
     ProductRecords old;
-    size_t oldArchiveAt = 0;
-    if (problem.empty()) problem = parseRecords(image, l, old, &oldArchiveAt);
+    size_t oldAt[kByteSetCount] = {};
+    if (problem.empty()) problem = parseRecords(image, l, old, oldAt);
     if (!problem.empty()) return problem;
 
     Bytes section;
     put32(section, static_cast<uint32_t>(records.brandNumber));
     put32(section, static_cast<uint32_t>(records.productNumber));
-    put32(section, 1);
-    put32(section, static_cast<uint32_t>(records.finishPicture.size()));
-    section.insert(section.end(), records.finishPicture.begin(), records.finishPicture.end());
-    section.resize(alignUp(section.size(), 4));
-    const size_t archiveAt = section.size();
-    put32(section, 1);
-    put32(section, static_cast<uint32_t>(records.archive.size()));
-    section.insert(section.end(), records.archive.begin(), records.archive.end());
-    section.resize(alignUp(section.size(), 4));  // as the linker rounds the section
+    size_t newAt[kByteSetCount] = {};
+    for (size_t i = 0; i < kByteSetCount; ++i) {
+        const std::vector<unsigned char>& bytes = records.*kByteSets[i];
+        newAt[i] = section.size();
+        put32(section, 1);
+        put32(section, static_cast<uint32_t>(bytes.size()));
+        section.insert(section.end(), bytes.begin(), bytes.end());
+        section.resize(alignUp(section.size(), 4));  // as the assembler aligns and the linker rounds
+    }
 
     const Section& s = l.records();
     const uint64_t imageSize = alignUp(uint64_t{s.virtualAddress} + section.size(), l.sectionAlignment);
@@ -206,15 +225,20 @@ std::string writeRecords(Bytes& image, const ProductRecords& records, uint32_t t
         alignUp(before, section.size() >= kPageAlignedFrom ? kPage : l.fileAlignment));
     Bytes out(image.begin(), image.begin() + before);
     out.resize(rawAt);
-    if (archiveAt != oldArchiveAt) {
-        if (!l.i686) return "an x86_64 installer: only an i686 one takes a finish picture of another length";
-        // The picture's length changed: the code's references to the archive
-        // (its record and the fields right after the record's start) move too.
-        uint32_t oldAddress = l.imageBase + s.virtualAddress + static_cast<uint32_t>(oldArchiveAt);
-        long changed = relocate(out, l, oldAddress, 8, static_cast<int64_t>(archiveAt) -
-                                                           static_cast<int64_t>(oldArchiveAt));
+    // A record before them changed its length: the code's references to the
+    // records after it (each record and the fields right after its start)
+    // move too.
+    std::vector<Move> moves;
+    for (size_t i = 0; i < kByteSetCount; ++i) {
+        if (newAt[i] == oldAt[i]) continue;
+        uint32_t from = l.imageBase + s.virtualAddress + static_cast<uint32_t>(oldAt[i]);
+        moves.push_back({from, 8, static_cast<int64_t>(newAt[i]) - static_cast<int64_t>(oldAt[i])});
+    }
+    if (!moves.empty()) {
+        if (!l.i686) return "an x86_64 installer: only an i686 one takes records of another length";
+        long changed = relocate(out, l, moves);
         if (changed < 0) return "an installer with base relocations of an unknown kind";
-        if (changed == 0) return "an installer whose code never refers to its archive";
+        if (changed == 0) return "an installer whose code never refers to its records";
     }
     set32(out, s.headerAt + 8, static_cast<uint32_t>(section.size()));
     set32(out, s.headerAt + 16, rawSize);

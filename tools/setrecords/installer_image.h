@@ -5,12 +5,12 @@
 //
 // The records lie in the image's last section, .records (data/records.ld
 // puts it there), in this order: the brand number and the product number
-// (32-bit each), the finish picture and, 4-aligned, the product archive,
-// each of these two a byte set (dimension count 1, length, bytes), then
-// padding to a multiple of 4 bytes. The code
-// refers to them by address: the numbers and the picture never move, and
-// when a picture of another length moves the archive, the image's base
-// relocations show every place that holds the archive's address.
+// (32-bit each), then, each 4-aligned, the finish picture, the product's
+// identity, the uninstaller program and the product archive, each a byte
+// set (dimension count 1, length, bytes), then padding to a multiple of 4
+// bytes. The code refers to them by address: the numbers and the picture
+// never move, and when a record of another length moves those after it, the
+// image's base relocations show every place that holds their addresses.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +19,8 @@ struct ProductRecords {
     int32_t brandNumber = 0;
     int32_t productNumber = 0;
     std::vector<unsigned char> finishPicture;
+    std::vector<unsigned char> identity;     // UTF-8 "version\npublisher"
+    std::vector<unsigned char> uninstaller;  // empty: none is installed
     std::vector<unsigned char> archive;
 };
 

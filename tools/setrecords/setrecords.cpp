@@ -9,11 +9,17 @@
 //       Checks that FILE can be the finish picture.
 //   setrecords write STUB OUTPUT --archive ZIP --finish-picture JPEG
 //                    --brand N --product N --time SECONDS
+//                    [--version X.Y.Z.W] [--publisher NAME]
+//                    [--uninstaller EXE | --no-uninstaller]
 //       Writes OUTPUT: the installer STUB with these records in place of its
-//       own, its link time stamp set to SECONDS (see installer_image.h).
+//       own, its link time stamp set to SECONDS (see installer_image.h). The
+//       identity is the version (default 1.0.0.0) and the publisher (default
+//       empty: the installer then names the company folder); the uninstaller
+//       is the stub's own unless another or none is given.
 //   setrecords read INSTALLER [--archive ZIP] [--finish-picture JPEG]
+//                  [--uninstaller EXE]
 //       Prints the brand and product numbers and the records' sizes, and
-//       saves the archive and the picture where asked.
+//       saves the archive, the picture and the uninstaller where asked.
 //   setrecords align INSTALLER
 //       Writes the installer's own records again in place, large ones at a
 //       page of the file (see installer_image.h): run after the link.
@@ -54,7 +60,9 @@ std::string g_output;  // removed again when the run fails
                  "       setrecords picture FILE\n"
                  "       setrecords write STUB OUTPUT --archive ZIP --finish-picture JPEG "
                  "--brand N --product N --time SECONDS\n"
-                 "       setrecords read INSTALLER [--archive ZIP] [--finish-picture JPEG]\n"
+                 "                        [--version X.Y.Z.W] [--publisher NAME] "
+                 "[--uninstaller EXE | --no-uninstaller]\n"
+                 "       setrecords read INSTALLER [--archive ZIP] [--finish-picture JPEG] [--uninstaller EXE]\n"
                  "       setrecords align INSTALLER\n");
     std::exit(2);
 }
@@ -181,8 +189,13 @@ int productCommand(int argc, char** argv) {
 int writeCommand(int argc, char** argv) {
     if (argc < 4) usage();
     const std::string stub = argv[2], output = argv[3];
-    auto o = options(argc, argv, 4, {"--archive", "--finish-picture", "--brand", "--product", "--time"});
-    if (o.size() != 5) usage();
+    const bool noUninstaller = std::string(argv[argc - 1]) == "--no-uninstaller";
+    if (noUninstaller) --argc;
+    auto o = options(argc, argv, 4, {"--archive", "--finish-picture", "--brand", "--product", "--time",
+                                     "--version", "--publisher", "--uninstaller"});
+    for (const char* required : {"--archive", "--finish-picture", "--brand", "--product", "--time"})
+        if (!o.count(required)) usage();
+    if (noUninstaller && o.count("--uninstaller")) usage();
     ProductRecords records;
     records.brandNumber = number("--brand", o["--brand"].c_str());
     records.productNumber = number("--product", o["--product"].c_str());
@@ -193,7 +206,19 @@ int writeCommand(int argc, char** argv) {
     checkPicture(o["--finish-picture"], records.finishPicture);
     records.archive = readAll(o["--archive"]);
     Bytes image = readAll(stub);
-    std::string problem = writeRecords(image, records, static_cast<uint32_t>(seconds));
+    ProductRecords own;
+    std::string problem = readRecords(image, own);
+    if (!problem.empty()) fail(stub, problem);
+    if (o.count("--uninstaller")) {
+        records.uninstaller = readAll(o["--uninstaller"]);
+        if (records.uninstaller.size() < 2 || records.uninstaller[0] != 'M' || records.uninstaller[1] != 'Z')
+            fail(o["--uninstaller"], "not a Windows program");
+    } else if (!noUninstaller) {
+        records.uninstaller = own.uninstaller;
+    }
+    const std::string identity = (o.count("--version") ? o["--version"] : "1.0.0.0") + "\n" + o["--publisher"];
+    records.identity.assign(identity.begin(), identity.end());
+    problem = writeRecords(image, records, static_cast<uint32_t>(seconds));
     if (!problem.empty()) fail(stub, problem);
     g_output = output;
     writeAll(output, image);
@@ -203,14 +228,20 @@ int writeCommand(int argc, char** argv) {
 int readCommand(int argc, char** argv) {
     if (argc < 3) usage();
     const std::string installer = argv[2];
-    auto o = options(argc, argv, 3, {"--archive", "--finish-picture"});
+    auto o = options(argc, argv, 3, {"--archive", "--finish-picture", "--uninstaller"});
     ProductRecords records;
     std::string problem = readRecords(readAll(installer), records);
     if (!problem.empty()) fail(installer, problem);
-    std::printf("brand %d, product %d, finish picture %zu bytes, archive %zu bytes\n",
+    std::printf("brand %d, product %d, finish picture %zu bytes, uninstaller %zu bytes, archive %zu bytes\n",
                 static_cast<int>(records.brandNumber), static_cast<int>(records.productNumber),
-                records.finishPicture.size(), records.archive.size());
+                records.finishPicture.size(), records.uninstaller.size(), records.archive.size());
+    std::string identity(records.identity.begin(), records.identity.end());
+    std::printf("identity %s\n", identity.c_str());
     if (o.count("--archive")) writeAll(o["--archive"], records.archive);
+    if (o.count("--uninstaller")) {
+        if (records.uninstaller.empty()) fail(installer, "carries no uninstaller");
+        writeAll(o["--uninstaller"], records.uninstaller);
+    }
     if (o.count("--finish-picture")) writeAll(o["--finish-picture"], records.finishPicture);
     return 0;
 }
