@@ -93,16 +93,14 @@ Text parentOf(const char* path) {
     return cut ? Text(path, static_cast<size_t>(cut - path)) : Text(path);
 }
 
-Text readListFile(const char* path) {
-    OwnedHandle file(CreateFileW(WideText(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    LARGE_INTEGER size = {};
-    if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart > (64 << 20)) return Text();
-    const DWORD n = static_cast<DWORD>(size.QuadPart);
-    HeapBuffer<char> bytes(static_cast<char*>(std::malloc(n + 1)));
-    DWORD got = 0;
-    if (!bytes || !ReadFile(file.get(), bytes.get(), n, &got, nullptr) || got != n) return Text();
-    bytes.get()[n] = '\0';
-    return Text(bytes.get());
+// The folder above the install folder when it is the product's company
+// folder (the installer's default place); empty when the user chose another.
+Text ownCompanyFolder(const Run& run) {
+    Text company = parentOf(run.folder.get());
+    Text name(company.get() + parentOf(company.get()).size() + 1);
+    if (run.list.company.empty() || lstrcmpiW(WideText(name.get()), WideText(run.list.company.get())) != 0)
+        return Text();
+    return company;
 }
 
 // True when no other process holds the file open: it can then be deleted.
@@ -149,11 +147,13 @@ void removeShortcut(Run& run, Log& log) {
         log.line({kUninstallLogRemoved, lnk.get()});
 }
 
-// The uninstaller's own file. Windows keeps the file of a running program,
-// but lets it be renamed on its volume: it goes to the temporary folder, and
-// a command processor that waits for this process's end (its input pipe
-// closes then) deletes it there. Where the system lets a running program's
-// file go (Wine), it is simply deleted.
+// The uninstaller's own file. Windows (and Wine) keep the file of a running
+// program, but let it be renamed on its volume: it goes to the temporary
+// folder, and the system's command processor, waiting for this process's
+// end (its input pipe closes then), deletes it there. On another volume it
+// stays in place and the command processor also removes the then empty
+// install and company folders. Where a running program's file can be
+// deleted, it simply is.
 void removeSelf(const Run& run, const wchar_t* self) {
     if (DeleteFileW(self)) return;
     wchar_t temp[MAX_PATH], moved[MAX_PATH];
@@ -175,11 +175,15 @@ void removeSelf(const Run& run, const wchar_t* self) {
     UINT s = GetSystemDirectoryW(system, MAX_PATH);
     if (s == 0 || s >= MAX_PATH) return;
     Text gbkDoomed = fromWide(doomed);
-    Text company = parentOf(run.folder.get());
-    Text command = concat({"\"", fromWide(system).get(), "\\cmd.exe\" /d /q /c \"set /p x= & for /l %i in (1,1,100) do @(del /f /q \"",
-                           gbkDoomed.get(), "\" 2>nul & if not exist \"", gbkDoomed.get(), "\" exit)"});
+    Text company = ownCompanyFolder(run);
+    // The pipe's end, then a second's pause (ping, as the command processor
+    // has no other): the system closes a process's handles before it lets go
+    // of its program's file.
+    Text command = concat({"\"", fromWide(system).get(), "\\cmd.exe\" /d /q /c \"set /p x= & ping -n 2 127.0.0.1 >nul & del /f /q \"",
+                           gbkDoomed.get(), "\" 2>nul"});
     if (!outOfFolder)
-        command = concat({command.get(), " & rd \"", run.folder.get(), "\" 2>nul & rd \"", company.get(), "\" 2>nul"});
+        command = concat({command.get(), " & rd \"", run.folder.get(), "\" 2>nul"});
+    if (!outOfFolder && !company.empty()) command = concat({command.get(), " & rd \"", company.get(), "\" 2>nul"});
     command = concat({command.get(), "\""});
     WideText wideCommand(command.get());
     size_t length = wcslen(wideCommand) + 1;
@@ -201,7 +205,7 @@ void removeSelf(const Run& run, const wchar_t* self) {
 
 DWORD uninstall(Run& run, const wchar_t* self, Log& log) {
     const Text listPath = concat({run.folder.get(), "\\", kInstallListName});
-    if (!parseInstallList(readListFile(listPath.get()).get(), &run.list)) {
+    if (!readInstallList(run.folder.get(), &run.list)) {
         Text message = concat({kUninstallNoList, listPath.get()});
         log.line({message.get()});
         box(run, message.get(), MB_OK | MB_ICONERROR);
@@ -249,10 +253,8 @@ DWORD uninstall(Run& run, const wchar_t* self, Log& log) {
     if (RemoveDirectoryW(WideText(run.folder.get()))) {
         log.line({kUninstallLogRemoved, run.folder.get()});
         // The company folder above, when it is the product's own and empty.
-        Text company = parentOf(run.folder.get());
-        Text companyName(company.get() + parentOf(company.get()).size() + 1);
-        if (!run.list.company.empty() && lstrcmpiW(WideText(companyName.get()), WideText(run.list.company.get())) == 0 &&
-            RemoveDirectoryW(WideText(company.get())))
+        Text company = ownCompanyFolder(run);
+        if (!company.empty() && RemoveDirectoryW(WideText(company.get())))
             log.line({kUninstallLogRemoved, company.get()});
     } else if (exists(run.folder.get())) {
         message = concat({message.get(), kUninstallFolderKept, run.folder.get()});

@@ -1,5 +1,6 @@
 #include "tools/setrecords/installer_image.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -16,6 +17,7 @@ constexpr uint16_t kMagicPe32Plus = 0x20B;
 // for a large archive would keep all of it in memory.
 constexpr uint32_t kPage = 4096;
 constexpr uint64_t kPageAlignedFrom = 1 << 20;
+constexpr int kResourceDirectory = 2;
 constexpr int kSecurityDirectory = 4;
 constexpr int kRelocationDirectory = 5;
 constexpr uint16_t kRelocationPadding = 0;
@@ -126,7 +128,8 @@ std::string parseRecords(const Bytes& b, const Layout& l, ProductRecords& r, siz
         recordAt[i] = at;
         at = alignUp(at + 8 + length, 4);
     }
-    if (at != section.size()) return "damaged product records";
+    // Resources may follow the records (writeResources).
+    if (at > section.size()) return "damaged product records";
     return {};
 }
 
@@ -250,8 +253,68 @@ std::string writeRecords(Bytes& image, const ProductRecords& records, uint32_t t
         set32(out, l.directoryAt(kSecurityDirectory), 0);
         set32(out, l.directoryAt(kSecurityDirectory) + 4, 0);
     }
+    const uint32_t resourceRva = get32(out, l.directoryAt(kResourceDirectory));
+    if (resourceRva >= s.virtualAddress) {  // placed after the old records: gone with them
+        set32(out, l.directoryAt(kResourceDirectory), 0);
+        set32(out, l.directoryAt(kResourceDirectory) + 4, 0);
+    }
     section.resize(rawSize);
     out.insert(out.end(), section.begin(), section.end());
+    set32(out, l.optionalAt + 64, imageChecksum(out));
+    image.swap(out);
+    return {};
+}
+
+std::string readResources(const Bytes& image, std::vector<Resource>& resources) {
+    resources.clear();
+    Layout l;
+    std::string problem = parse(image, l);
+    if (!problem.empty()) return problem;
+    const uint32_t rva = get32(image, l.directoryAt(kResourceDirectory));
+    if (rva == 0) return {};
+    for (const Section& s : l.sections) {
+        if (rva < s.virtualAddress || rva >= s.virtualAddress + std::min(s.virtualSize, s.rawSize)) continue;
+        const size_t from = s.rawAt + (rva - s.virtualAddress);
+        const size_t to = s.rawAt + std::min(s.virtualSize, s.rawSize);
+        Bytes tree(image.begin() + from, image.begin() + to);
+        auto readAt = [&](uint32_t at, uint32_t size) {
+            size_t offset = fileOffset(l, at, size);
+            return offset ? Bytes(image.begin() + offset, image.begin() + offset + size) : Bytes();
+        };
+        return readResourceTree(tree, rva, readAt, resources);
+    }
+    return "a resource directory outside the program's sections";
+}
+
+std::string writeResources(Bytes& image, const std::vector<Resource>& resources) {
+    Layout l;
+    std::string problem = parse(image, l);
+    if (!problem.empty()) return problem;
+    const Section& s = l.records();
+    uint32_t used = s.virtualSize;
+    const uint32_t oldRva = get32(image, l.directoryAt(kResourceDirectory));
+    if (oldRva > s.virtualAddress && oldRva - s.virtualAddress < used) used = oldRva - s.virtualAddress;
+    const uint32_t at = static_cast<uint32_t>(alignUp(used, 8));
+    const Bytes tree = buildResourceTree(resources, s.virtualAddress + at);
+    const uint32_t virtualSize = at + static_cast<uint32_t>(tree.size());
+    const uint32_t rawSize = static_cast<uint32_t>(alignUp(virtualSize, l.fileAlignment));
+    const uint64_t imageSize = alignUp(uint64_t{s.virtualAddress} + virtualSize, l.sectionAlignment);
+    if (imageSize >= kMaxImageSize) return "the installer would take 2 GB of address space or more";
+
+    Bytes out(image.begin(), image.begin() + s.rawAt + std::min(used, s.rawSize));
+    out.resize(s.rawAt + at);
+    out.insert(out.end(), tree.begin(), tree.end());
+    out.resize(s.rawAt + rawSize);
+    set32(out, s.headerAt + 8, virtualSize);
+    set32(out, s.headerAt + 16, rawSize);
+    set32(out, l.optionalAt + 8, get32(out, l.optionalAt + 8) - s.rawSize + rawSize);  // initialised data
+    set32(out, l.optionalAt + 56, static_cast<uint32_t>(imageSize));
+    set32(out, l.directoryAt(kResourceDirectory), s.virtualAddress + at);
+    set32(out, l.directoryAt(kResourceDirectory) + 4, static_cast<uint32_t>(tree.size()));
+    if (l.directories > kSecurityDirectory) {
+        set32(out, l.directoryAt(kSecurityDirectory), 0);
+        set32(out, l.directoryAt(kSecurityDirectory) + 4, 0);
+    }
     set32(out, l.optionalAt + 64, imageChecksum(out));
     image.swap(out);
     return {};

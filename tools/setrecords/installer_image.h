@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/setrecords/resources.h"
+
 struct ProductRecords {
     int32_t brandNumber = 0;
     int32_t productNumber = 0;
@@ -36,6 +38,18 @@ std::string readRecords(const std::vector<unsigned char>& image, ProductRecords&
 // wrong (the image is then unchanged).
 std::string writeRecords(std::vector<unsigned char>& image, const ProductRecords& records,
                          uint32_t timeStamp);
+
+// The program's resources, wherever its resource directory lies (none when
+// it has no directory). Answers an empty text, or what is wrong.
+std::string readResources(const std::vector<unsigned char>& image, std::vector<Resource>& resources);
+
+// Puts a tree of `resources` after the records, in the last section, and
+// points the resource directory at it; the tree that was there before, if
+// any, is replaced (one in .rsrc stays, unused). Sizes, the checksum and
+// the signature are handled as by writeRecords. writeRecords drops
+// resources placed so (the directory is then empty): read them first and
+// write them again after.
+std::string writeResources(std::vector<unsigned char>& image, const std::vector<Resource>& resources);
 
 // Moves large records (1 MB or more) to a page of the file, as writeRecords
 // places them, keeping the time stamp: for an installer as the linker made

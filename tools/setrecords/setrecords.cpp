@@ -10,12 +10,19 @@
 //   setrecords write STUB OUTPUT --archive ZIP --finish-picture JPEG
 //                    --brand N --product N --time SECONDS
 //                    [--version X.Y.Z.W] [--publisher NAME]
+//                    [--original-filename NAME] [--icon FILE.ico]
 //                    [--uninstaller EXE | --no-uninstaller]
 //       Writes OUTPUT: the installer STUB with these records in place of its
 //       own, its link time stamp set to SECONDS (see installer_image.h). The
 //       identity is the version (default 1.0.0.0) and the publisher (default
 //       empty: the installer then names the company folder); the uninstaller
-//       is the stub's own unless another or none is given.
+//       is the stub's own unless another or none is given. The version
+//       resource is written for the product (see resources.h; the original
+//       file name defaults to OUTPUT's), and the icon replaced when given.
+//   setrecords resources INSTALLER [--version X.Y.Z.W] [--publisher NAME]
+//                        [--original-filename NAME] [--icon FILE.ico]
+//       The same version resource and icon for the installer's own records,
+//       in place: run after align.
 //   setrecords read INSTALLER [--archive ZIP] [--finish-picture JPEG]
 //                  [--uninstaller EXE]
 //       Prints the brand and product numbers and the records' sizes, and
@@ -60,10 +67,12 @@ std::string g_output;  // removed again when the run fails
                  "       setrecords picture FILE\n"
                  "       setrecords write STUB OUTPUT --archive ZIP --finish-picture JPEG "
                  "--brand N --product N --time SECONDS\n"
-                 "                        [--version X.Y.Z.W] [--publisher NAME] "
-                 "[--uninstaller EXE | --no-uninstaller]\n"
+                 "                        [--version X.Y.Z.W] [--publisher NAME] [--original-filename NAME]\n"
+                 "                        [--icon FILE.ico] [--uninstaller EXE | --no-uninstaller]\n"
                  "       setrecords read INSTALLER [--archive ZIP] [--finish-picture JPEG] [--uninstaller EXE]\n"
-                 "       setrecords align INSTALLER\n");
+                 "       setrecords align INSTALLER\n"
+                 "       setrecords resources INSTALLER [--version X.Y.Z.W] [--publisher NAME] "
+                 "[--original-filename NAME] [--icon FILE.ico]\n");
     std::exit(2);
 }
 
@@ -186,20 +195,56 @@ int productCommand(int argc, char** argv) {
     return 0;
 }
 
+// The version resource of `product` and, when --icon is given, its icon.
+void setProductResources(std::vector<Resource>& resources, const Product& product,
+                         std::map<std::string, std::string>& o, const std::string& defaultFilename) {
+    VersionFacts facts;
+    facts.productName = product.name;
+    facts.publisher = o.count("--publisher") && !o["--publisher"].empty() ? o["--publisher"] : product.companyFolder;
+    facts.version = o.count("--version") ? o["--version"] : "1.0.0.0";
+    facts.originalFilename = o.count("--original-filename") ? o["--original-filename"] : defaultFilename;
+    std::string problem = setVersionResource(resources, facts);
+    if (!problem.empty()) fail("--version " + facts.version, problem);
+    if (o.count("--icon")) {
+        problem = setIconResource(resources, readAll(o["--icon"]));
+        if (!problem.empty()) fail(o["--icon"], problem);
+    }
+}
+
+int resourcesCommand(int argc, char** argv) {
+    if (argc < 3) usage();
+    const std::string installer = argv[2];
+    auto o = options(argc, argv, 3, {"--version", "--publisher", "--original-filename", "--icon"});
+    Bytes image = readAll(installer);
+    ProductRecords records;
+    std::vector<Resource> resources;
+    std::string problem = readRecords(image, records);
+    if (problem.empty()) problem = readResources(image, resources);
+    if (!problem.empty()) fail(installer, problem);
+    const Product product = selectProduct(records.brandNumber, records.productNumber, "");
+    const std::string base =
+        installer.substr(installer.find_last_of('/') == std::string::npos ? 0 : installer.find_last_of('/') + 1);
+    setProductResources(resources, product, o, base);
+    problem = writeResources(image, resources);
+    if (!problem.empty()) fail(installer, problem);
+    writeAll(installer, image);
+    return 0;
+}
+
 int writeCommand(int argc, char** argv) {
     if (argc < 4) usage();
     const std::string stub = argv[2], output = argv[3];
     const bool noUninstaller = std::string(argv[argc - 1]) == "--no-uninstaller";
     if (noUninstaller) --argc;
     auto o = options(argc, argv, 4, {"--archive", "--finish-picture", "--brand", "--product", "--time",
-                                     "--version", "--publisher", "--uninstaller"});
+                                     "--version", "--publisher", "--uninstaller", "--original-filename", "--icon"});
     for (const char* required : {"--archive", "--finish-picture", "--brand", "--product", "--time"})
         if (!o.count(required)) usage();
     if (noUninstaller && o.count("--uninstaller")) usage();
     ProductRecords records;
     records.brandNumber = number("--brand", o["--brand"].c_str());
     records.productNumber = number("--product", o["--product"].c_str());
-    selectProduct(records.brandNumber, records.productNumber, "");
+    const Product product = selectProduct(records.brandNumber, records.productNumber, "");
     int64_t seconds = std::strtoll(o["--time"].c_str(), nullptr, 10);
     if (seconds < 0 || seconds > 0xFFFFFFFFLL) fail("--time", "needs a Unix time of 32 bits");
     records.finishPicture = readAll(o["--finish-picture"]);
@@ -209,6 +254,11 @@ int writeCommand(int argc, char** argv) {
     ProductRecords own;
     std::string problem = readRecords(image, own);
     if (!problem.empty()) fail(stub, problem);
+    std::vector<Resource> resources;
+    problem = readResources(image, resources);
+    if (!problem.empty()) fail(stub, problem);
+    const std::string base = output.substr(output.find_last_of('/') == std::string::npos ? 0 : output.find_last_of('/') + 1);
+    setProductResources(resources, product, o, base);
     if (o.count("--uninstaller")) {
         records.uninstaller = readAll(o["--uninstaller"]);
         if (records.uninstaller.size() < 2 || records.uninstaller[0] != 'M' || records.uninstaller[1] != 'Z')
@@ -219,6 +269,7 @@ int writeCommand(int argc, char** argv) {
     const std::string identity = (o.count("--version") ? o["--version"] : "1.0.0.0") + "\n" + o["--publisher"];
     records.identity.assign(identity.begin(), identity.end());
     problem = writeRecords(image, records, static_cast<uint32_t>(seconds));
+    if (problem.empty()) problem = writeResources(image, resources);
     if (!problem.empty()) fail(stub, problem);
     g_output = output;
     writeAll(output, image);
@@ -236,7 +287,9 @@ int readCommand(int argc, char** argv) {
                 static_cast<int>(records.brandNumber), static_cast<int>(records.productNumber),
                 records.finishPicture.size(), records.uninstaller.size(), records.archive.size());
     std::string identity(records.identity.begin(), records.identity.end());
-    std::printf("identity %s\n", identity.c_str());
+    const size_t newline = identity.find('\n');
+    std::printf("version %s, publisher %s\n", identity.substr(0, newline).c_str(),
+                newline == std::string::npos ? "" : identity.substr(newline + 1).c_str());
     if (o.count("--archive")) writeAll(o["--archive"], records.archive);
     if (o.count("--uninstaller")) {
         if (records.uninstaller.empty()) fail(installer, "carries no uninstaller");
@@ -258,6 +311,7 @@ int main(int argc, char** argv) {
     }
     if (command == "write") return writeCommand(argc, argv);
     if (command == "read") return readCommand(argc, argv);
+    if (command == "resources") return resourcesCommand(argc, argv);
     if (command == "align" && argc == 3) {
         Bytes image = readAll(argv[2]);
         std::string problem = alignRecords(image);
