@@ -215,7 +215,7 @@ if [ -n "$no_uninstaller" ]; then
 elif [ -n "$cert" ]; then
   "$SETRECORDS" read "$STUB" --uninstaller "$work/uninstall.exe" >/dev/null || exit 1
   "${sign[@]}" -in "$work/uninstall.exe" -out "$work/uninstall-signed.exe" >"$log" 2>&1 ||
-    { cat "$log" >&2; fail "$output: signing the uninstaller failed; nothing was written"; }
+    { cat "$log" >&2; fail "$output: signing failed; nothing was written (the uninstaller could not be signed)"; }
   uninstaller=(--uninstaller "$work/uninstall-signed.exe")
 fi
 "$SETRECORDS" write "$STUB" "$work/installer.exe" --archive "$work/product.zip" \

@@ -144,7 +144,8 @@ size_t fileOffset(const Layout& l, uint32_t rva, size_t bytes) {
     return 0;
 }
 
-// A record that moved: references to [from, from + span] shift by delta.
+// A record that moved: references to [from, from + span] (its end
+// included) shift by delta.
 struct Move {
     uint32_t from, span;
     int64_t delta;
@@ -229,13 +230,15 @@ std::string writeRecords(Bytes& image, const ProductRecords& records, uint32_t t
     Bytes out(image.begin(), image.begin() + before);
     out.resize(rawAt);
     // A record before them changed its length: the code's references to the
-    // records after it (each record and the fields right after its start)
-    // move too.
+    // records after it move too, wherever in the record they point (the
+    // optimiser folds constant offsets into an address, such as a field of
+    // the archive's first directory entry).
     std::vector<Move> moves;
     for (size_t i = 0; i < kByteSetCount; ++i) {
         if (newAt[i] == oldAt[i]) continue;
         uint32_t from = l.imageBase + s.virtualAddress + static_cast<uint32_t>(oldAt[i]);
-        moves.push_back({from, 8, static_cast<int64_t>(newAt[i]) - static_cast<int64_t>(oldAt[i])});
+        uint32_t span = 8 + static_cast<uint32_t>((old.*kByteSets[i]).size());
+        moves.push_back({from, span, static_cast<int64_t>(newAt[i]) - static_cast<int64_t>(oldAt[i])});
     }
     if (!moves.empty()) {
         if (!l.i686) return "an x86_64 installer: only an i686 one takes records of another length";
