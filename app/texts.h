@@ -1,5 +1,6 @@
 #pragma once
-// The installer's own user-visible texts, in one table (GBK in the program).
+// The user-visible texts of the installer and its uninstaller, in one table
+// (GBK in the programs).
 // The window's layout texts stay with the layout (ui/layout.cpp), the
 // runtime-error box's texts with the runtime.
 
