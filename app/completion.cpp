@@ -12,6 +12,7 @@
 #include "app/install_rules.h"
 #include "app/location.h"
 #include "app/product.h"
+#include "app/registration.h"
 #include "app/texts.h"
 #include "app/worker.h"
 #include "data/embedded.h"
@@ -89,6 +90,7 @@ void onExtractProgress(int32_t percent) {
 
     writeBytes(kMainWindowId, kStartButtonId, PropPictureNormal, &finishPicture);
     writeBytes(kMainWindowId, kStartButtonId, PropPictureHot, &finishPicture);
+    registerInstallation(installFolder().get());
     Text shortcut = concat({specialFolder(kDesktopFolder).get(), productName.get()});
     bool saved = createShortcut(shortcut.get(), programPath().get(), installFolder().get());
     writeText(kMainWindowId, kStatusLabelId, PropCaption,

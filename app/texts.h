@@ -1,5 +1,6 @@
 #pragma once
-// The installer's own user-visible texts, in one table (GBK in the program).
+// The user-visible texts of the installer and its uninstaller, in one table
+// (GBK in the programs).
 // The window's layout texts stay with the layout (ui/layout.cpp), the
 // runtime-error box's texts with the runtime.
 
@@ -29,3 +30,18 @@ constexpr char kStatusShortcutFailed[] = "3.创建快捷方式..失败";
 constexpr char kCompletionText[] =
     "安装完成！\r\n点<是>将启动软件\r\n点<否>不启动,可以在桌面启动软件";
 constexpr char kCompletionTitle[] = "温馨提示：";
+
+// The uninstaller (uninstall/); the product's name goes between the parts.
+constexpr char kUninstallTitle[] = "卸载提示：";
+constexpr char kUninstallAskBefore[] = "确定要从电脑中移除 ";
+constexpr char kUninstallAskAfter[] = " 及其桌面快捷方式吗？";
+constexpr char kUninstallDone[] = " 已成功移除！";
+constexpr char kUninstallFolderKept[] = "\r\n安装文件夹中还有其他文件，已保留该文件夹：\r\n";
+constexpr char kUninstallInUse[] = "卸载未完成！以下文件正在使用，无法删除：\r\n";
+constexpr char kUninstallRetryBefore[] = "\r\n请关闭 ";
+constexpr char kUninstallRetryAfter[] = " 后再卸载一次。";
+constexpr char kUninstallNoList[] = "卸载未完成！找不到卸载清单：\r\n";
+constexpr char kUninstallUserSaidNo[] = "用户取消了卸载";
+constexpr char kUninstallLogRemoved[] = "已删除：";
+constexpr char kUninstallLogKept[] = "已保留：";
+constexpr char kUninstallLogExitCode[] = "退出代码：";

@@ -27,10 +27,12 @@
 // The product's records, in one section that records.ld puts at the end of
 // the image, in this order: the brand and product numbers, then byte sets:
 // the window title (GBK, ending in a zero byte), the logo, the start
-// button's normal and hot pictures, the finish picture and the archive.
+// button's normal and hot pictures, the finish picture, the product's
+// identity (version and publisher), the uninstaller program and the archive.
 // tools/setrecords writes another product's records into a built installer
 // in their place (see its installer_image.h); the files are the ones the
-// build chose (data/CMakeLists.txt copies them into its records/ folder).
+// build chose (data/CMakeLists.txt copies the pictures into its records/
+// folder).
     .section .records, "dr"
     .balign 4
     .globl C_NAME(brandNumberRecord)
@@ -44,4 +46,6 @@ C_NAME(productNumberRecord):
     byte_set C_NAME(startPicture), "start.jpg"
     byte_set C_NAME(startHotPicture), "start_hot.jpg"
     byte_set C_NAME(finishPicture), "finish.jpg"
+    byte_set C_NAME(productIdentity), "identity.txt"
+    byte_set C_NAME(uninstallerProgram), "uninstall.exe"
     byte_set C_NAME(productArchive), "product.zip"

@@ -16,6 +16,12 @@ extern const int32_t productNumberRecord;
 extern const ByteSetRecord productArchive;
 // 220 x 80 JPEG shown on the start button once the installation is complete.
 extern const ByteSetRecord finishPicture;
+// The product's version and publisher, UTF-8 "version\npublisher" (see
+// splitIdentity in app/registration.h).
+extern const ByteSetRecord productIdentity;
+// The uninstaller program written into the install folder; empty for an
+// installer packed without one.
+extern const ByteSetRecord uninstallerProgram;
 // Window artwork: the logo (any size, shown stretched to 211 x 211; the
 // built-in one is 424 x 534) and the start button's normal and highlighted
 // pictures (220 x 80).

@@ -51,8 +51,21 @@ The folder must hold the product's program, <product name>.exe, at its top.
                                 default 6
   --threads N                   files compressed at once (default: one per
                                 core; the output does not depend on it)
-  --sign CERT.pfx               sign the installer (Authenticode, SHA-256)
-                                with the certificate and key in CERT.pfx
+  --version X.Y[.Z[.W]]         the product's version, in the installer's
+                                version resource and the installed-apps
+                                entry (default 1.0.0.0)
+  --publisher NAME              the publisher, likewise (default: the brand
+                                row's company folder name)
+  --icon FILE.ico               the installer's icon (default: the usual
+                                one); its 16, 32, 48 and 256 px images
+  --no-uninstaller              no uninstaller, install list or installed-
+                                apps entry after installing
+  --winget-manifest DIR         also write winget's three manifest files for
+                                the installer into DIR (needs --installer-url)
+  --installer-url URL           where the installer will be downloaded from
+  --sign CERT.pfx               sign the installer and its uninstaller
+                                (Authenticode, SHA-256) with the certificate
+                                and key in CERT.pfx
   --sign-password-file FILE     the password of CERT.pfx, on the first line
                                 of FILE (default: no password)
   --timestamp-url URL           have the signature time-stamped by this
@@ -73,13 +86,16 @@ fail() {
 folder= output= brand=0 product= name= picture=$REPO/data/finish.jpg time=1718011800 time_given= level=6
 threads=$(nproc) cert= password_file= timestamp_url= quiet= list_brands= title= title_given=
 logo= start_picture= start_hot_picture=
+version=1.0.0.0 publisher= icon= no_uninstaller= winget_dir= installer_url=
 while [ $# -gt 0 ]; do
   case $1 in
     -h|--help) usage; exit 0 ;;
     -q|--quiet) quiet=1; shift; continue ;;
     --list-brands) list_brands=1; shift; continue ;;
+    --no-uninstaller) no_uninstaller=1; shift; continue ;;
     -o|--output|--brand|--product|--name|--finish-picture|--time|--level|--threads|--sign|\
-    --sign-password-file|--timestamp-url|--title|--logo|--start-picture|--start-hot-picture)
+    --sign-password-file|--timestamp-url|--title|--logo|--start-picture|--start-hot-picture|\
+    --version|--publisher|--icon|--winget-manifest|--installer-url)
       [ $# -ge 2 ] || { usage >&2; exit 2; } ;;
     -*) echo "pack.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
   esac
@@ -99,6 +115,11 @@ while [ $# -gt 0 ]; do
     --sign) cert=$2 ;;
     --sign-password-file) password_file=$2 ;;
     --timestamp-url) timestamp_url=$2 ;;
+    --version) version=$2 ;;
+    --publisher) publisher=$2 ;;
+    --icon) icon=$2 ;;
+    --winget-manifest) winget_dir=$2 ;;
+    --installer-url) installer_url=$2 ;;
     *)
       [ -z "$folder" ] || { echo "pack.sh: one product folder only" >&2; usage >&2; exit 2; }
       folder=$1; shift; continue ;;
@@ -146,6 +167,20 @@ if [ -z "$list_brands" ]; then
   elif [ -n "$password_file" ] || [ -n "$timestamp_url" ]; then
     fail "--sign-password-file and --timestamp-url need --sign"
   fi
+fi
+
+is_version() {
+  [[ $1 =~ ^[0-9]{1,5}(\.[0-9]{1,5}){1,3}$ ]] || return 1
+  local IFS=. n
+  for n in $1; do [ $((10#$n)) -le 65535 ] || return 1; done
+}
+is_version "$version" || fail "--version $version: needs X.Y[.Z[.W]], each number from 0 to 65535"
+[[ $publisher != *[$'\n\r']* ]] || fail "--publisher: one line only"
+if [ -n "$icon" ]; then [ -f "$icon" ] && [ -r "$icon" ] || fail "$icon: no such icon file"; fi
+if [ -n "$winget_dir" ] || [ -n "$installer_url" ]; then
+  [ -n "$winget_dir" ] && [ -n "$installer_url" ] || fail "--winget-manifest and --installer-url go together"
+  [[ $installer_url =~ ^https?://[^[:space:]]+$ ]] || fail "--installer-url $installer_url: needs an http(s) address"
+  [ -d "$winget_dir" ] || fail "$winget_dir: no such folder for the winget manifest"
 fi
 
 # --- the installer's program, built once --------------------------------------------
@@ -214,9 +249,9 @@ progress=(--progress)
 [ -z "$quiet" ] || progress=()
 summary=$("$ZIPPACK" --as pack.sh --program "$name" --time "$time" --level "$level" --threads "$threads" "${progress[@]}" \
           "$folder" "$work/product.zip") || exit 1
-setrecords write "$STUB" "$work/installer.exe" --archive "$work/product.zip" \
-  --finish-picture "$picture" "${picture_options[@]}" ${title_given:+--title "$title"} \
-  --brand "$brand" --product "$product" --time "$time" || exit 1
+identity=(--version "$version" --original-filename "$(basename "$output")")
+[ -z "$publisher" ] || identity+=(--publisher "$publisher")
+[ -z "$icon" ] || identity+=(--icon "$icon")
 if [ -n "$cert" ]; then
   sign=(osslsigncode sign -pkcs12 "$cert" -h sha256 -n "$name ($company)")
   sign+=("${readpass[@]}")
@@ -225,6 +260,23 @@ if [ -n "$cert" ]; then
   signing_time=$time
   [ -n "$time_given" ] || signing_time=$(date +%s)
   if [ -n "$timestamp_url" ]; then sign+=(-ts "$timestamp_url"); else sign+=(-time "$signing_time"); fi
+fi
+# The uninstaller the installer carries: none, the program's own, or that
+# one signed with the same certificate before it is carried.
+uninstaller=()
+if [ -n "$no_uninstaller" ]; then
+  uninstaller=(--no-uninstaller)
+elif [ -n "$cert" ]; then
+  setrecords read "$STUB" --uninstaller "$work/uninstall.exe" >/dev/null || exit 1
+  "${sign[@]}" -in "$work/uninstall.exe" -out "$work/uninstall-signed.exe" >"$log" 2>&1 ||
+    { cat "$log" >&2; fail "$output: signing failed; nothing was written (the uninstaller could not be signed)"; }
+  uninstaller=(--uninstaller "$work/uninstall-signed.exe")
+fi
+# --no-uninstaller stands last.
+setrecords write "$STUB" "$work/installer.exe" --archive "$work/product.zip" \
+  --finish-picture "$picture" "${picture_options[@]}" ${title_given:+--title "$title"} \
+  --brand "$brand" --product "$product" --time "$time" "${identity[@]}" "${uninstaller[@]}" || exit 1
+if [ -n "$cert" ]; then
   "${sign[@]}" -in "$work/installer.exe" -out "$work/signed.exe" >"$log" 2>&1 ||
     { cat "$log" >&2; fail "$output: signing failed; nothing was written"; }
   mv "$work/signed.exe" "$work/installer.exe"
@@ -232,11 +284,17 @@ fi
 mv "$work/installer.exe" "$partial"
 chmod 0755 "$partial"
 mv -f "$partial" "$output"
+if [ -n "$winget_dir" ]; then
+  python3 "$REPO/tools/winget_manifest.py" "$winget_dir" --installer "$output" --url "$installer_url" \
+    --name "$name" --company "$company" --publisher "${publisher:-$company}" --version "$version" ||
+    fail "$winget_dir: the winget manifest could not be written"
+fi
 
 if [ -z "$quiet" ]; then
   commas() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$1"; }
   echo "$name (brand $brand, product $product), installed into $company\\$name on C: or D:"
   echo "  $summary"
   [ -z "$cert" ] || echo "  signed by ${signer#subject=}"
+  [ -z "$winget_dir" ] || echo "  winget manifest in $winget_dir"
   echo "wrote $output: $(commas "$(stat -c %s "$output")") bytes"
 fi

@@ -3,12 +3,15 @@
 
     pack_test.py make DIR DEMO
         makes the inputs in DIR/inputs (a product folder with Chinese names,
-        another finish picture, a throwaway signing certificate) and packs
-        DIR/demo.exe (the demo product DEMO, every option at its default),
-        DIR/chinese.exe (brand row 2, product 3), DIR/signed.exe (the
-        same product chosen by name, the other picture, signed) and
-        DIR/branded.exe (brand row 9's Corvix下载07 with its own title, logo
-        and start pictures)
+        another finish picture, a throwaway signing certificate, an icon) and
+        packs DIR/demo/installer.exe (the demo product DEMO, every option at
+        its default), DIR/chinese.exe (brand row 2, product 3),
+        DIR/signed.exe (the same product chosen by name, the other picture,
+        signed), DIR/branded.exe (brand row 9's Corvix下载07 with its own
+        title, logo and start pictures), DIR/upgrade.exe (a later version
+        with one more file), DIR/identity.exe (version, publisher, icon and a
+        winget manifest in DIR/winget) and DIR/bare.exe (without an
+        uninstaller)
     pack_test.py same-as-build PACKED BUILT
         PACKED equals the installer BUILT by CMake for the same product,
         except the link time stamp and the checksum
@@ -26,6 +29,15 @@
     pack_test.py signing-time DIR       signing without --time stamps the time
                                         of the run, with --time that time
     pack_test.py list-brands            --list-brands prints the brand table
+    pack_test.py version-resource DIR WINE_RUN VERSION_INFO
+                                        the version resources and icons as
+                                        Windows reads them (VERSION_INFO under
+                                        Wine), and the images' checksums
+    pack_test.py uninstaller DIR        the uninstaller carried: the program's
+                                        own, signed in DIR/signed.exe (and it
+                                        verifies), none in DIR/bare.exe
+    pack_test.py winget DIR             DIR/winget holds the three manifests of
+                                        DIR/identity.exe
     pack_test.py refuses DIR CASE       the refusal CASE (see REFUSALS)
     pack_test.py list                   the refusal names, for CMake
 
@@ -33,6 +45,7 @@ A refusal must exit with 1, say what it refuses, and leave the output as it
 was (here: a file holding the previous installer) with nothing beside it.
 """
 import calendar
+import hashlib
 import os
 import shutil
 import struct
@@ -41,6 +54,7 @@ import sys
 import tempfile
 import time
 import zipfile
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from refusal_check import refused_as_expected  # noqa: E402
@@ -52,6 +66,9 @@ SETRECORDS = os.path.join(REPO, "build", "pack", "host", "setrecords")
 BRAND, PRODUCT, NAME, COMPANY = 2, 3, "Marrow剪辑03", "Marrow工作室"
 BRANDED_ROW, BRANDED_NAME, BRANDED_TITLE = 9, "Corvix下载07", "Corvix下载07 安装向导"
 PASSWORD = "throwaway pass"
+UPGRADE_VERSION = "2.0.0.0"
+IDENTITY = ["--version", "2.5.1", "--publisher", "Marrow Studio 王"]
+INSTALLER_URL = "https://downloads.example/marrow/setup.exe"
 SIGNER = "Zorvane Test Publisher"
 
 
@@ -86,6 +103,31 @@ def chinese_product(demo, folder):
     write(os.path.join(folder, "数据", "图片", "背景.bin"), bytes(range(256)) * 300)
     write(os.path.join(folder, "数据", "空文件.dat"), b"")
     os.makedirs(os.path.join(folder, "数据", "缓存"))
+
+
+def icon_file(path, sizes=(16, 24, 32, 48, 256)):
+    """An .ico with one image per size: 32-bit bitmaps, the 256 px one PNG.
+    Answers each size's image length."""
+    images = []
+    for size in sizes:
+        if size == 256:
+            raw = b"".join(b"\x00" + bytes((x * 7 + y) % 256 for x in range(size * 4)) for y in range(size))
+            chunk = lambda kind, data: (struct.pack(">I", len(data)) + kind + data +
+                                        struct.pack(">I", zlib.crc32(kind + data)))
+            images.append(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
+                          chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+        else:
+            header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+            pixels = bytes((x * 13 + size) % 256 for x in range(size * size * 4))
+            mask = bytes(((size + 31) // 32) * 4 * size)
+            images.append(header + pixels + mask)
+    directory = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for size, image in zip(sizes, images):
+        directory += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(image), offset)
+        offset += len(image)
+    write(path, directory + b"".join(images))
+    return dict(zip(sizes, map(len, images)))
 
 
 def finish_picture(path, width=220, height=80, progressive=False, scans=False, colours=None):
@@ -135,7 +177,11 @@ def make(directory, demo):
     finish_picture(os.path.join(inputs(directory), "finish.jpg"))
     certificate(inputs(directory))
     branded_inputs(demo, inputs(directory))
-    pack(demo, "-o", os.path.join(directory, "demo.exe"))
+    icon_file(os.path.join(inputs(directory), "test.ico"))
+    # The demo under the shipped build's own file name, which the version
+    # resource carries.
+    os.makedirs(os.path.join(directory, "demo"))
+    pack(demo, "-o", os.path.join(directory, "demo", "installer.exe"))
     chinese = os.path.join(inputs(directory), "chinese")
     pack(chinese, "-o", os.path.join(directory, "chinese.exe"), "--brand", BRAND, "--product", PRODUCT)
     out = pack(chinese, "-o", os.path.join(directory, "signed.exe"), "--brand", BRAND, "--name", NAME,
@@ -145,6 +191,18 @@ def make(directory, demo):
     out = pack(os.path.join(inputs(directory), "branded"), "-o", os.path.join(directory, "branded.exe"),
                "--brand", BRANDED_ROW, "--name", BRANDED_NAME, *branding(directory))
     print(out.stdout.decode(), end="")
+    later = os.path.join(inputs(directory), "later")
+    shutil.copytree(chinese, later)
+    write(os.path.join(later, "说明", "新功能.txt"), "第二版\r\n".encode("gbk"))
+    pack(later, "-o", os.path.join(directory, "upgrade.exe"), "--brand", BRAND, "--product", PRODUCT,
+         "--version", UPGRADE_VERSION)
+    os.makedirs(os.path.join(directory, "winget"))
+    out = pack(chinese, "-o", os.path.join(directory, "identity.exe"), "--brand", BRAND, "--product", PRODUCT,
+               *IDENTITY, "--icon", os.path.join(inputs(directory), "test.ico"),
+               "--winget-manifest", os.path.join(directory, "winget"), "--installer-url", INSTALLER_URL)
+    print(out.stdout.decode(), end="")
+    pack(chinese, "-o", os.path.join(directory, "bare.exe"), "--brand", BRAND, "--product", PRODUCT,
+         "--no-uninstaller")
     return True
 
 
@@ -213,7 +271,8 @@ def same_as_cmake(directory):
     subprocess.run(["cmake", "-S", REPO, "-B", build, "-G", "Ninja", "-Wno-dev",
                     "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(REPO, "cmake", "i686-w64-mingw32.cmake"),
                     "-DBUILD_TESTS=OFF", "-DPAYLOAD_DIR=" + os.path.join(inputs(directory), "chinese"),
-                    f"-DBRAND_NUMBER={BRAND}", f"-DPRODUCT_NUMBER={PRODUCT}", "-DPRODUCT_NAME=" + NAME],
+                    f"-DBRAND_NUMBER={BRAND}", f"-DPRODUCT_NUMBER={PRODUCT}", "-DPRODUCT_NAME=" + NAME,
+                    "-DORIGINAL_FILENAME=chinese.exe"],
                    check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build, "--target", "installer"], check=True,
                    stdout=subprocess.DEVNULL)
@@ -232,7 +291,9 @@ def same_whatever_threads(directory):
     with tempfile.TemporaryDirectory() as tmp:
         outputs = []
         for threads in (1, 3):
-            out = os.path.join(tmp, f"threads{threads}.exe")
+            # The same file name: the version resource carries it.
+            out = os.path.join(tmp, str(threads), "chinese.exe")
+            os.makedirs(os.path.dirname(out))
             pack(chinese, "-o", out, "--brand", BRAND, "--product", PRODUCT, "--threads", threads, "-q")
             outputs.append(read(out))
     if outputs[0] != outputs[1] or outputs[0] != read(os.path.join(directory, "chinese.exe")):
@@ -424,6 +485,140 @@ def list_brands():
     return ok
 
 
+def pe_layout(image):
+    """(optional header offset, section headers as (name, virtual size,
+    virtual address, raw size, raw offset))."""
+    pe = struct.unpack_from("<I", image, 0x3C)[0]
+    count, optional_size = struct.unpack_from("<H", image, pe + 6)[0], struct.unpack_from("<H", image, pe + 20)[0]
+    at = pe + 24 + optional_size
+    return pe + 24, [(image[at + 40 * i:at + 40 * i + 8].rstrip(b"\0"),
+                      *struct.unpack_from("<IIII", image, at + 40 * i + 8)) for i in range(count)]
+
+
+def checksum(image, field):
+    total = 0
+    for i in range(0, len(image), 2):
+        if i in (field, field + 2):
+            continue
+        total += image[i] | (image[i + 1] << 8 if i + 1 < len(image) else 0)
+        total = (total & 0xFFFF) + (total >> 16)
+    return ((total & 0xFFFF) + (total >> 16)) + len(image)
+
+
+def version_resource(directory, wine_run, version_info):
+    """Each packed installer's version resource and icon as Windows reads
+    them, and a valid image: its checksum, its image size, its records."""
+    ico = icon_file(os.path.join(tempfile.mkdtemp(), "same.ico"))
+    default_icons = "32:1130 16:552"
+    cases = [
+        ("chinese.exe", {"ProductName": NAME, "CompanyName": COMPANY, "FileDescription": NAME + " 安装程序",
+                         "FileVersion": "1.0.0.0", "ProductVersion": "1.0.0.0", "FixedFileVersion": "1.0.0.0",
+                         "OriginalFilename": "chinese.exe", "Icons": default_icons}),
+        ("upgrade.exe", {"ProductName": NAME, "CompanyName": COMPANY, "FileVersion": UPGRADE_VERSION,
+                         "OriginalFilename": "upgrade.exe"}),
+        ("identity.exe", {"ProductName": NAME, "CompanyName": "Marrow Studio 王", "FileVersion": "2.5.1.0",
+                          "ProductVersion": "2.5.1.0", "FixedFileVersion": "2.5.1.0",
+                          "OriginalFilename": "identity.exe",
+                          "Icons": " ".join(f"{s}:{ico[s]}" for s in (16, 32, 48, 256))}),
+        ("signed.exe", {"ProductName": NAME, "OriginalFilename": "signed.exe"}),
+    ]
+    ok = True
+    for name, expected in cases:
+        path = os.path.join(directory, name)
+        run = subprocess.run([wine_run, version_info, "Z:" + path.replace("/", "\\")],
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        seen = dict(line.split("=", 1) for line in run.stdout.decode("utf-8").splitlines() if "=" in line)
+        for key, value in expected.items():
+            if seen.get(key) != value:
+                print(f"FAIL: {name}: {key} is {seen.get(key)!r}, not {value!r}")
+                ok = False
+        image = read(path)
+        optional, sections = pe_layout(image)
+        signature_size = struct.unpack_from("<I", image, optional + (128 if image[optional] == 0x0B else 144) + 4)[0]
+        unsigned = image[:len(image) - signature_size] if signature_size else image
+        if not signature_size and struct.unpack_from("<I", image, optional + 64)[0] != checksum(image, optional + 64):
+            print(f"FAIL: {name}: the checksum in the header is not the image's")
+            ok = False
+        _, size, address, raw_size, raw_at = sections[-1]
+        alignment = struct.unpack_from("<I", image, optional + 32)[0]
+        if struct.unpack_from("<I", image, optional + 56)[0] != -(-(address + size) // alignment) * alignment or \
+                raw_at + raw_size != len(unsigned):
+            print(f"FAIL: {name}: the image size or the last section's size is wrong")
+            ok = False
+        records = subprocess.run([SETRECORDS, "read", path], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if records.returncode != 0:
+            print(f"FAIL: {name}: {records.stdout.decode()}")
+            ok = False
+        print(f"{name}: {seen}")
+    return ok
+
+
+def uninstaller(directory):
+    ok = True
+    with tempfile.TemporaryDirectory() as tmp:
+        carried = {}
+        for name in ("chinese.exe", "signed.exe"):
+            carried[name] = os.path.join(tmp, name)
+            subprocess.run([SETRECORDS, "read", os.path.join(directory, name), "--uninstaller", carried[name]],
+                           check=True, stdout=subprocess.DEVNULL)
+        built = os.path.join(REPO, "build", "pack", "uninstall", "uninstall.exe")
+        if read(carried["chinese.exe"]) != read(built):
+            print("FAIL: chinese.exe does not carry the program's own uninstaller")
+            ok = False
+        cert = os.path.join(inputs(directory), "cert.pem")
+        verify = subprocess.run(["osslsigncode", "verify", "-in", carried["signed.exe"], "-CAfile", cert],
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        text = verify.stdout.decode(errors="replace")
+        if verify.returncode != 0 or "Signature verification: ok" not in text or f"CN={SIGNER}" not in text:
+            print(f"FAIL: the signed installer's uninstaller does not verify:\n{text}")
+            ok = False
+        verify = subprocess.run(["osslsigncode", "verify", "-in", carried["chinese.exe"], "-CAfile", cert],
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if verify.returncode == 0:
+            print("FAIL: the unsigned installer's uninstaller verifies")
+            ok = False
+        bare = subprocess.run([SETRECORDS, "read", os.path.join(directory, "bare.exe"), "--uninstaller",
+                               os.path.join(tmp, "none.exe")], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        text = bare.stdout.decode()
+        if "uninstaller 0 bytes" not in text or "carries no uninstaller" not in text or bare.returncode != 1:
+            print(f"FAIL: bare.exe: {text}")
+            ok = False
+        growth = len(read(os.path.join(directory, "chinese.exe"))) - len(read(os.path.join(directory, "bare.exe")))
+        print(f"the uninstaller adds {growth} bytes to the installer")
+        if not 0 < growth <= 64 * 1024:
+            print("FAIL: not between 1 byte and 64 KB")
+            ok = False
+    return ok
+
+
+def winget(directory):
+    folder = os.path.join(directory, "winget")
+    package = "MarrowStudio王." + NAME
+    sha = hashlib.sha256(read(os.path.join(directory, "identity.exe"))).hexdigest().upper()
+    expected = {
+        f"{package}.yaml": ["ManifestType: version", "DefaultLocale: zh-CN", 'PackageVersion: "2.5.1"'],
+        f"{package}.locale.zh-CN.yaml": ["ManifestType: defaultLocale", 'Publisher: "Marrow Studio 王"',
+                                         f'PackageName: "{NAME}"'],
+        f"{package}.installer.yaml": [
+            "InstallerType: exe", "Scope: user", "  Silent: /S", "  SilentWithProgress: /SILENT",
+            "  InstallLocation: /D=<INSTALLPATH>", "  Log: /LOG=<LOGPATH>", f"InstallerSha256: {sha}",
+            f'InstallerUrl: "{INSTALLER_URL}"', f'ProductCode: "{COMPANY}_{NAME}"', 'DisplayVersion: "2.5.1"',
+            "  - InstallerReturnCode: 1602", "    ReturnResponse: cancelledByUser",
+            "  - InstallerReturnCode: 1603", "  - InstallerReturnCode: 1618", "ManifestVersion: 1.6.0"],
+    }
+    ok = sorted(os.listdir(folder)) == sorted(expected)
+    if not ok:
+        print(f"FAIL: {folder} holds {sorted(os.listdir(folder))}")
+    for name, lines in expected.items():
+        path = os.path.join(folder, name)
+        text = read(path).decode("utf-8") if os.path.exists(path) else ""
+        for line in lines:
+            if line not in text.splitlines() and ("    " + line.strip()) not in text.splitlines():
+                print(f"FAIL: {name} lacks {line!r}")
+                ok = False
+    return ok
+
+
 # name: (arguments, with {in} for a copy of the inputs folder, {out} for the
 # output and {product} for a copy of the Chinese product; the text the
 # refusal must show)
@@ -518,6 +713,16 @@ REFUSALS = {
                               "no such password file"),
     "password_without_certificate": (["{product}", "-o", "{out}", "--sign-password-file",
                                       "{in}/password.txt"], "need --sign"),
+    "version_of_five_numbers": (["{product}", "-o", "{out}", "--version", "1.2.3.4.5"],
+                                "--version 1.2.3.4.5: needs X.Y[.Z[.W]]"),
+    "version_number_too_large": (["{product}", "-o", "{out}", "--version", "1.65536"],
+                                 "each number from 0 to 65535"),
+    "icon_missing": (["{product}", "-o", "{out}", "--icon", "{in}/none.ico"], "no such icon file"),
+    "icon_not_an_icon": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                          "--icon", "{in}/finish.jpg"], "not an icon (.ico) file"),
+    "icon_without_a_kept_size": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                                  "--icon", "{in}/only24.ico"], "without an image of 16, 32, 48 or 256"),
+    "winget_without_url": (["{product}", "-o", "{out}", "--winget-manifest", "{in}"], "go together"),
     # Signing itself fails (no time-stamp server answers) after the
     # installer was made: the unsigned installer must not appear either.
     "signing_fails": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
@@ -535,6 +740,7 @@ def refuses(directory, case):
         finish_picture(os.path.join(work, "progressive.jpg"), progressive=True)
         finish_picture(os.path.join(work, "large.jpg"), width=221)
         finish_picture(os.path.join(work, "scans.jpg"), scans=True)
+        icon_file(os.path.join(work, "only24.ico"), sizes=(24,))
         write(os.path.join(work, "wrong.txt"), b"not the password\n")
         subprocess.run(["openssl", "pkcs12", "-export", "-nokeys", "-in", os.path.join(work, "cert.pem"),
                         "-out", os.path.join(work, "nokey.pfx"), "-passout", f"pass:{PASSWORD}"],
@@ -591,6 +797,12 @@ def main():
         ok = signing_time(sys.argv[2])
     elif command == "list-brands":
         ok = list_brands()
+    elif command == "version-resource":
+        ok = version_resource(*sys.argv[2:5])
+    elif command == "uninstaller":
+        ok = uninstaller(sys.argv[2])
+    elif command == "winget":
+        ok = winget(sys.argv[2])
     elif command == "refuses":
         ok = refuses(sys.argv[2], sys.argv[3])
     elif command == "list":

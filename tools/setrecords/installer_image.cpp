@@ -1,11 +1,12 @@
 #include "tools/setrecords/installer_image.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "runtime/pe_headers.h"
 
 const char* const kRecordSetNames[kRecordSets] = {"window title", "logo", "start picture", "start hot picture",
-                                                  "finish picture"};
+                                                  "finish picture", "identity", "uninstaller"};
 
 namespace {
 
@@ -21,6 +22,7 @@ constexpr uint16_t kMagicPe32Plus = 0x20B;
 // for a large archive would keep all of it in memory.
 constexpr uint32_t kPage = 4096;
 constexpr uint64_t kPageAlignedFrom = 1 << 20;
+constexpr int kResourceDirectory = 2;
 constexpr int kSecurityDirectory = 4;
 constexpr int kRelocationDirectory = 5;
 constexpr uint16_t kRelocationPadding = 0;
@@ -235,7 +237,8 @@ std::string readInstaller(std::FILE* file, InstallerImage* image) {
         }
         const uint64_t length = get32(b, fields + 4);
         if (i == kRecordSets) {
-            if (alignUp(at + kByteSetFields + length, 4) != s.virtualSize) return "damaged product records";
+            // Resources may follow the records.
+            if (alignUp(at + kByteSetFields + length, 4) > s.virtualSize) return "damaged product records";
             r.archiveLength = length;
             image->archiveAt = fields + kByteSetFields;
             break;
@@ -250,7 +253,7 @@ std::string readInstaller(std::FILE* file, InstallerImage* image) {
 }
 
 std::string writeInstaller(const InstallerImage& stub, const ProductRecords& records, std::FILE* archive,
-                           uint32_t timeStamp, std::FILE* out) {
+                           const std::vector<Resource>& resources, uint32_t timeStamp, std::FILE* out) {
     Layout l;
     std::string problem = parse(stub.head, stub.fileSize, l);
     if (!problem.empty()) return problem;
@@ -278,10 +281,17 @@ std::string writeInstaller(const InstallerImage& stub, const ProductRecords& rec
     head.resize(after.at[kRecordSets]);
     put32(head, 1);
     put32(head, static_cast<uint32_t>(records.archiveLength));
-    const uint64_t sectionSize = after.at[kRecordCount];  // 4-aligned, as the linker rounds it
+    // The records end 4-aligned, as the linker rounds them; the resources'
+    // tree follows, 8-aligned.
+    const uint64_t treeAt = alignUp(after.at[kRecordCount], 8);
+    const bool tooLarge = uint64_t{s.virtualAddress} + treeAt >= kMaxImageSize;
+    const Bytes tree = resources.empty() || tooLarge
+                           ? Bytes()
+                           : buildResourceTree(resources, s.virtualAddress + static_cast<uint32_t>(treeAt));
+    const uint64_t sectionSize = tree.empty() ? after.at[kRecordCount] : treeAt + tree.size();
 
     const uint64_t imageSize = alignUp(uint64_t{s.virtualAddress} + sectionSize, l.sectionAlignment);
-    if (imageSize >= kMaxImageSize || records.archiveLength > UINT32_MAX) {
+    if (tooLarge || imageSize >= kMaxImageSize || records.archiveLength > UINT32_MAX) {
         return "the installer would take " + std::to_string(imageSize) +
                " bytes of address space; a 32-bit program must stay below 2 GB";
     }
@@ -318,6 +328,14 @@ std::string writeInstaller(const InstallerImage& stub, const ProductRecords& rec
         set32(image, l.directoryAt(kSecurityDirectory), 0);
         set32(image, l.directoryAt(kSecurityDirectory) + 4, 0);
     }
+    const size_t resourceAt = l.directoryAt(kResourceDirectory);
+    if (!tree.empty()) {
+        set32(image, resourceAt, s.virtualAddress + static_cast<uint32_t>(treeAt));
+        set32(image, resourceAt + 4, static_cast<uint32_t>(tree.size()));
+    } else if (get32(image, resourceAt) >= s.virtualAddress) {  // placed after the old records: gone with them
+        set32(image, resourceAt, 0);
+        set32(image, resourceAt + 4, 0);
+    }
     const size_t checksumAt = optional + 64;
     set32(image, checksumAt, 0);
     image.insert(image.end(), head.begin(), head.end());
@@ -330,14 +348,50 @@ std::string writeInstaller(const InstallerImage& stub, const ProductRecords& rec
         !copy(archive, out, records.archiveLength, sum)) {
         return {};
     }
-    const Bytes padding(rawSize - head.size() - records.archiveLength, 0);
-    sum.add(padding.data(), padding.size());
-    if (std::fwrite(padding.data(), 1, padding.size(), out) != padding.size()) return {};
+    // After the archive: the tree (if any) at its place, then zeros to the
+    // section's stored size.
+    Bytes tail(rawSize - head.size() - records.archiveLength, 0);
+    if (!tree.empty()) std::copy(tree.begin(), tree.end(), tail.end() - (rawSize - treeAt));
+    sum.add(tail.data(), tail.size());
+    if (std::fwrite(tail.data(), 1, tail.size(), out) != tail.size()) return {};
     Bytes field;
     put32(field, sum.value());
     if (std::fseek(out, static_cast<long>(checksumAt), SEEK_SET) == 0) std::fwrite(field.data(), 1, 4, out);
     std::fflush(out);
     return {};
+}
+
+std::string readResources(std::FILE* file, const InstallerImage& image, std::vector<Resource>& resources) {
+    resources.clear();
+    Layout l;
+    std::string problem = parse(image.head, image.fileSize, l);
+    if (!problem.empty()) return problem;
+    const uint32_t rva = get32(image.head, l.directoryAt(kResourceDirectory));
+    if (rva == 0) return {};
+    // The image's bytes at an address, read from the file; fewer when they
+    // lie in no section's stored bytes.
+    auto readAt = [&](uint32_t at, uint32_t size) {
+        Bytes bytes;
+        for (const PeSection& s : l.sections) {
+            const uint32_t stored = std::min(s.virtualSize, s.rawSize);
+            if (at < s.virtualAddress || uint64_t{at} + size > uint64_t{s.virtualAddress} + stored) continue;
+            bytes.resize(size);
+            if (std::fseek(file, static_cast<long>(s.rawAt + (at - s.virtualAddress)), SEEK_SET) != 0 ||
+                std::fread(bytes.data(), 1, size, file) != size) {
+                bytes.clear();
+            }
+            break;
+        }
+        return bytes;
+    };
+    for (const PeSection& s : l.sections) {
+        const uint32_t stored = std::min(s.virtualSize, s.rawSize);
+        if (rva < s.virtualAddress || rva >= s.virtualAddress + stored) continue;
+        const Bytes tree = readAt(rva, s.virtualAddress + stored - rva);
+        if (tree.empty()) return "cannot be read";
+        return readResourceTree(tree, rva, readAt, resources);
+    }
+    return "a resource directory outside the program's sections";
 }
 
 bool recordsNeedAligning(const InstallerImage& image) {

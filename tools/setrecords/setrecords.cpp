@@ -22,16 +22,30 @@
 //   setrecords write STUB OUTPUT --archive ZIP --brand N --product N --time SECONDS
 //                    [--title TEXT] [--logo JPEG] [--start-picture JPEG]
 //                    [--start-hot-picture JPEG] [--finish-picture JPEG]
+//                    [--version X.Y.Z.W] [--publisher NAME]
+//                    [--original-filename NAME] [--icon FILE.ico]
+//                    [--uninstaller EXE | --no-uninstaller]
 //       Writes OUTPUT: the installer STUB with these records in place of its
 //       own (a title or picture not given stays the stub's), its link time
-//       stamp set to SECONDS (see installer_image.h).
+//       stamp set to SECONDS (see installer_image.h). The identity is the
+//       version (default 1.0.0.0) and the publisher (default empty: the
+//       installer then names the company folder); the uninstaller is the
+//       stub's own unless another or none is given. The version resource is
+//       written for the product (see resources.h; the original file name
+//       defaults to OUTPUT's), and the icon replaced when given.
 //   setrecords read INSTALLER [--archive ZIP] [--logo JPEG] [--start-picture JPEG]
 //                    [--start-hot-picture JPEG] [--finish-picture JPEG]
-//       Prints the brand and product numbers, the title and the records'
-//       sizes, and saves the archive and the pictures where asked.
+//                    [--uninstaller EXE]
+//       Prints the brand and product numbers, the title, the records' sizes
+//       and the identity, and saves the archive, the pictures and the
+//       uninstaller where asked.
 //   setrecords align INSTALLER
 //       Writes the installer's own records again in place, large ones at a
 //       page of the file (see installer_image.h): run after the link.
+//   setrecords resources INSTALLER [--version X.Y.Z.W] [--publisher NAME]
+//                        [--original-filename NAME] [--icon FILE.ico]
+//       The same version resource and icon for the installer's own records,
+//       in place: run after align.
 //
 // A refusal prints "setrecords: SUBJECT: PROBLEM" and exits with 1, leaving
 // no OUTPUT behind. The brand table is the installer's own (app/install_rules).
@@ -77,10 +91,13 @@ const char* g_name = "setrecords";  // what messages start with
                  "       setrecords time SECONDS\n"
                  "       setrecords write STUB OUTPUT --archive ZIP --brand N --product N --time SECONDS "
                  "[--title TEXT] [--logo JPEG] [--start-picture JPEG] [--start-hot-picture JPEG] "
-                 "[--finish-picture JPEG]\n"
+                 "[--finish-picture JPEG] [--version X.Y.Z.W] [--publisher NAME] [--original-filename NAME] "
+                 "[--icon FILE.ico] [--uninstaller EXE | --no-uninstaller]\n"
                  "       setrecords read INSTALLER [--archive ZIP] [--logo JPEG] [--start-picture JPEG] "
-                 "[--start-hot-picture JPEG] [--finish-picture JPEG]\n"
-                 "       setrecords align INSTALLER\n");
+                 "[--start-hot-picture JPEG] [--finish-picture JPEG] [--uninstaller EXE]\n"
+                 "       setrecords align INSTALLER\n"
+                 "       setrecords resources INSTALLER [--version X.Y.Z.W] [--publisher NAME] "
+                 "[--original-filename NAME] [--icon FILE.ico]\n");
     std::exit(2);
 }
 
@@ -111,12 +128,12 @@ InstallerImage readImage(const std::string& path, std::FILE** file) {
 // Writes OUTPUT: `stub` with `records`, the archive's bytes read from
 // `archive` (at its current position).
 void writeImage(const std::string& stubPath, const InstallerImage& stub, const ProductRecords& records,
-                std::FILE* archive, const std::string& archivePath, uint32_t timeStamp,
-                const std::string& output) {
+                std::FILE* archive, const std::string& archivePath, const std::vector<Resource>& resources,
+                uint32_t timeStamp, const std::string& output) {
     g_output = output;
     std::FILE* out = std::fopen(output.c_str(), "wb");
     if (!out) fail(output, "cannot be written");
-    std::string problem = writeInstaller(stub, records, archive, timeStamp, out);
+    std::string problem = writeInstaller(stub, records, archive, resources, timeStamp, out);
     if (!problem.empty()) {
         std::fclose(out);
         fail(stubPath, problem);
@@ -287,19 +304,90 @@ const PictureRole* roleOf(const std::string& option) {
     return nullptr;
 }
 
+// The program's resources as read from `path` (open as `file`).
+std::vector<Resource> resourcesOf(const std::string& path, std::FILE* file, const InstallerImage& image) {
+    std::vector<Resource> resources;
+    std::string problem = readResources(file, image, resources);
+    if (!problem.empty()) fail(path, problem);
+    return resources;
+}
+
+// The last part of a path.
+std::string baseName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The version resource of `product` and, when --icon is given, its icon.
+void setProductResources(std::vector<Resource>& resources, const Product& product,
+                         std::map<std::string, std::string>& o, const std::string& defaultFilename) {
+    VersionFacts facts;
+    facts.productName = product.name;
+    facts.publisher = o.count("--publisher") && !o["--publisher"].empty() ? o["--publisher"] : product.companyFolder;
+    facts.version = o.count("--version") ? o["--version"] : "1.0.0.0";
+    facts.originalFilename = o.count("--original-filename") ? o["--original-filename"] : defaultFilename;
+    std::string problem = setVersionResource(resources, facts);
+    if (!problem.empty()) fail("--version " + facts.version, problem);
+    if (o.count("--icon")) {
+        problem = setIconResource(resources, readAll(o["--icon"]));
+        if (!problem.empty()) fail(o["--icon"], problem);
+    }
+}
+
+// Writes the installer `path` again in place with its own records and
+// `resources`, through a new file beside it that then takes its name.
+void rewriteInPlace(const std::string& path, std::FILE* file, const InstallerImage& image,
+                    const std::vector<Resource>& resources) {
+    if (std::fseek(file, static_cast<long>(image.archiveAt), SEEK_SET) != 0) fail(path, "cannot be read");
+    const std::string rewritten = path + ".rewritten";
+    writeImage(path, image, image.records, file, path, resources, linkTimeStamp(image), rewritten);
+    std::fclose(file);
+    if (std::rename(rewritten.c_str(), path.c_str()) != 0) fail(path, "cannot be written");
+    g_output.clear();
+}
+
+int resourcesCommand(int argc, char** argv) {
+    if (argc < 3) usage();
+    const std::string installer = argv[2];
+    auto o = options(argc, argv, 3, {"--version", "--publisher", "--original-filename", "--icon"});
+    std::FILE* file;
+    const InstallerImage image = readImage(installer, &file);
+    std::vector<Resource> resources = resourcesOf(installer, file, image);
+    const Product product = selectProduct(image.records.brandNumber, image.records.productNumber, "");
+    setProductResources(resources, product, o, baseName(installer));
+    rewriteInPlace(installer, file, image, resources);
+    return 0;
+}
+
 int writeCommand(int argc, char** argv) {
     if (argc < 4) usage();
     const std::string stubPath = argv[2], output = argv[3];
+    const bool noUninstaller = std::string(argv[argc - 1]) == "--no-uninstaller";
+    if (noUninstaller) --argc;
     auto o = options(argc, argv, 4, {"--archive", "--brand", "--product", "--time", "--title", "--logo",
-                                     "--start-picture", "--start-hot-picture", "--finish-picture"});
+                                     "--start-picture", "--start-hot-picture", "--finish-picture", "--version",
+                                     "--publisher", "--uninstaller", "--original-filename", "--icon"});
     if (!o.count("--archive") || !o.count("--brand") || !o.count("--product") || !o.count("--time")) usage();
+    if (noUninstaller && o.count("--uninstaller")) usage();
     std::FILE* stubFile;
     const InstallerImage stub = readImage(stubPath, &stubFile);
+    std::vector<Resource> resources = resourcesOf(stubPath, stubFile, stub);
     std::fclose(stubFile);
     ProductRecords records = stub.records;
     records.brandNumber = number("--brand", o["--brand"].c_str());
     records.productNumber = number("--product", o["--product"].c_str());
-    selectProduct(records.brandNumber, records.productNumber, "");
+    const Product product = selectProduct(records.brandNumber, records.productNumber, "");
+    setProductResources(resources, product, o, baseName(output));
+    if (o.count("--uninstaller")) {
+        Bytes& uninstaller = records.sets[UninstallerSet] = readAll(o["--uninstaller"]);
+        if (uninstaller.size() < 2 || uninstaller[0] != 'M' || uninstaller[1] != 'Z') {
+            fail(o["--uninstaller"], "not a Windows program");
+        }
+    } else if (noUninstaller) {
+        records.sets[UninstallerSet].clear();
+    }
+    const std::string identity = (o.count("--version") ? o["--version"] : "1.0.0.0") + "\n" + o["--publisher"];
+    records.sets[IdentitySet].assign(identity.begin(), identity.end());
     int64_t seconds = 0;
     std::string problem = packTimeProblem(o["--time"].c_str(), &seconds);
     if (!problem.empty()) fail("--time " + o["--time"], problem);
@@ -313,7 +401,7 @@ int writeCommand(int argc, char** argv) {
     if (std::fseek(archive, 0, SEEK_END) != 0 || std::ftell(archive) < 0) fail(o["--archive"], "cannot be read");
     records.archiveLength = static_cast<uint64_t>(std::ftell(archive));
     std::rewind(archive);
-    writeImage(stubPath, stub, records, archive, o["--archive"], static_cast<uint32_t>(seconds), output);
+    writeImage(stubPath, stub, records, archive, o["--archive"], resources, static_cast<uint32_t>(seconds), output);
     std::fclose(archive);
     return 0;
 }
@@ -336,19 +424,24 @@ int readCommand(int argc, char** argv) {
     if (argc < 3) usage();
     const std::string installer = argv[2];
     auto o = options(argc, argv, 3, {"--archive", "--logo", "--start-picture", "--start-hot-picture",
-                                     "--finish-picture"});
+                                     "--finish-picture", "--uninstaller"});
     std::FILE* file;
     const InstallerImage image = readImage(installer, &file);
     const ProductRecords& r = image.records;
     const Bytes& title = r.sets[TitleSet];
     const bool titleEnds = !title.empty() && title.back() == 0;
     std::printf("brand %d, product %d, title %s, logo %zu bytes, start picture %zu bytes, "
-                "start hot picture %zu bytes, finish picture %zu bytes, archive %llu bytes\n",
+                "start hot picture %zu bytes, finish picture %zu bytes, uninstaller %zu bytes, archive %llu bytes\n",
                 static_cast<int>(r.brandNumber), static_cast<int>(r.productNumber),
                 titleEnds ? ("\"" + gbkToUtf8(reinterpret_cast<const char*>(title.data())) + "\"").c_str()
                           : "(damaged)",
                 r.sets[LogoSet].size(), r.sets[StartSet].size(), r.sets[StartHotSet].size(),
-                r.sets[FinishSet].size(), static_cast<unsigned long long>(r.archiveLength));
+                r.sets[FinishSet].size(), r.sets[UninstallerSet].size(),
+                static_cast<unsigned long long>(r.archiveLength));
+    const std::string identity(r.sets[IdentitySet].begin(), r.sets[IdentitySet].end());
+    const size_t newline = identity.find('\n');
+    std::printf("version %s, publisher %s\n", identity.substr(0, newline).c_str(),
+                newline == std::string::npos ? "" : identity.substr(newline + 1).c_str());
     if (o.count("--archive")) {
         if (std::fseek(file, static_cast<long>(image.archiveAt), SEEK_SET) != 0) fail(installer, "cannot be read");
         saveBytes(file, r.archiveLength, o["--archive"], installer);
@@ -357,22 +450,23 @@ int readCommand(int argc, char** argv) {
     for (const PictureRole& role : kPictureRoles) {
         if (o.count(role.option)) writeAll(o[role.option], r.sets[role.set]);
     }
+    if (o.count("--uninstaller")) {
+        if (r.sets[UninstallerSet].empty()) fail(installer, "carries no uninstaller");
+        writeAll(o["--uninstaller"], r.sets[UninstallerSet]);
+    }
     return 0;
 }
 
 // Writes the installer's own records again, large ones at a page of the
-// file, into a new file beside it that then takes its name.
+// file, in place.
 int alignCommand(const std::string& installer) {
     std::FILE* file;
     const InstallerImage image = readImage(installer, &file);
     if (recordsNeedAligning(image)) {
-        if (std::fseek(file, static_cast<long>(image.archiveAt), SEEK_SET) != 0) fail(installer, "cannot be read");
-        const std::string aligned = installer + ".aligned";
-        writeImage(installer, image, image.records, file, installer, linkTimeStamp(image), aligned);
-        if (std::rename(aligned.c_str(), installer.c_str()) != 0) fail(installer, "cannot be written");
-        g_output.clear();
+        rewriteInPlace(installer, file, image, resourcesOf(installer, file, image));
+    } else {
+        std::fclose(file);
     }
-    std::fclose(file);
     return 0;
 }
 
@@ -412,5 +506,6 @@ int main(int argc, char** argv) {
     if (command == "write") return writeCommand(argc, argv);
     if (command == "read") return readCommand(argc, argv);
     if (command == "align" && argc == 3) return alignCommand(argv[2]);
+    if (command == "resources") return resourcesCommand(argc, argv);
     usage();
 }

@@ -1,0 +1,360 @@
+// Removal of an installed product, end to end: the real installer puts the
+// product in place through its window, then the uninstaller it wrote is run
+// as Windows' installed-apps list or a package manager runs it (through the
+// box, or with /S and /LOG=), and the test looks at the disk, the registry
+// (read back with reg.exe) and the exit code.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/installer_session.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+std::wstring environmentOr(const wchar_t* name, const wchar_t* fallback) {
+    std::wstring value = environment(name);
+    return value.empty() ? fallback : value;
+}
+const std::wstring kInstallFolder = environmentOr(L"INSTALL_FOLDER", L"C:\\Zorvane软件\\Zorvane工具11");
+const std::wstring kProgram = environmentOr(L"PROGRAM", L"Zorvane工具11");
+const std::wstring kCompanyFolder = kInstallFolder.substr(0, kInstallFolder.rfind(L'\\'));
+const std::wstring kCompanyName = kCompanyFolder.substr(kCompanyFolder.rfind(L'\\') + 1);
+const std::wstring kKey = kCompanyName + L"_" + kProgram;
+const std::wstring kUninstallParent = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const std::wstring kUninstaller = kInstallFolder + L"\\uninstall.exe";
+const std::wstring kList = kInstallFolder + L"\\uninstall.lst";
+const wchar_t kQuestionTitle[] = L"卸载提示：";
+
+std::wstring desktopShortcut() {
+    wchar_t buffer[MAX_PATH];
+    SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, buffer);
+    return std::wstring(buffer) + L"\\" + kProgram + L".lnk";
+}
+
+// Runs a console program, waits for it and answers what it wrote (in the
+// console's code page) and its exit code.
+std::wstring runAndRead(const std::wstring& commandLine, DWORD* exitCode) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return L"";
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    PROCESS_INFORMATION process = {};
+    std::wstring line = commandLine;
+    BOOL started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                                  &startup, &process);
+    CloseHandle(writeEnd);
+    std::string bytes;
+    char chunk[4096];
+    DWORD got = 0;
+    while (started && ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got) bytes.append(chunk, got);
+    CloseHandle(readEnd);
+    *exitCode = 0xFFFFFFFF;
+    if (!started) return L"";
+    WaitForSingleObject(process.hProcess, 60000);
+    GetExitCodeProcess(process.hProcess, exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    std::wstring text(bytes.size(), L'\0');
+    text.resize(MultiByteToWideChar(GetConsoleOutputCP() ? GetConsoleOutputCP() : CP_OEMCP, 0, bytes.data(),
+                                    static_cast<int>(bytes.size()), &text[0], static_cast<int>(text.size())));
+    return text;
+}
+
+// The entry's values as `reg query` lists them: name -> "TYPE value".
+std::map<std::wstring, std::wstring> queryEntry(bool* found) {
+    DWORD code = 0;
+    std::wstring out = runAndRead(L"reg.exe query \"HKCU\\" + kUninstallParent + L"\\" + kKey + L"\"", &code);
+    *found = code == 0;
+    std::map<std::wstring, std::wstring> values;
+    size_t at = 0;
+    while (at < out.size()) {
+        size_t end = out.find(L'\n', at);
+        if (end == std::wstring::npos) end = out.size();
+        std::wstring line = out.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == L'\r') line.pop_back();
+        size_t type = line.find(L"    REG_");
+        if (line.rfind(L"    ", 0) != 0 || type == std::wstring::npos || type < 4) continue;
+        std::wstring name = line.substr(4, type - 4);
+        std::wstring rest = line.substr(type + 4);
+        size_t gap = rest.find(L"    ");
+        values[name] = gap == std::wstring::npos ? rest : rest.substr(0, gap) + L" " + rest.substr(gap + 4);
+    }
+    return values;
+}
+
+// The keys below Uninstall whose DisplayName is the product's.
+int entriesOfProduct() {
+    HKEY parent = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kUninstallParent.c_str(), 0, KEY_READ, &parent) != ERROR_SUCCESS) return 0;
+    int count = 0;
+    wchar_t name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(parent, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        wchar_t shown[256] = {};
+        DWORD size = sizeof shown;
+        if (RegGetValueW(parent, name, L"DisplayName", RRF_RT_REG_SZ, nullptr, shown, &size) == ERROR_SUCCESS &&
+            kProgram == shown)
+            ++count;
+    }
+    RegCloseKey(parent);
+    return count;
+}
+
+// The uninstaller's own file, moved out of the install folder while it runs.
+bool isMovedUninstaller(const std::wstring& name) { return name.rfind(L"zvu", 0) == 0; }
+
+void cleanMachine() {
+    for (const auto& entry : listTree(temporaryFolder()))
+        if (isMovedUninstaller(entry.first)) DeleteFileW((temporaryFolder() + entry.first).c_str());
+    removeTree(kCompanyFolder);
+    DeleteFileW(desktopShortcut().c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, (kUninstallParent + L"\\" + kKey).c_str());
+}
+
+// Installs through the window as a user does: start, OK, and No in the
+// completion box; the installer must end with 0.
+void installThroughWindow(const std::wstring& installer = L"") {
+    const std::wstring usual = environment(L"INSTALLER");
+    if (!installer.empty()) SetEnvironmentVariableW(L"INSTALLER", installer.c_str());
+    InstallerSession s;
+    SetEnvironmentVariableW(L"INSTALLER", usual.c_str());
+    ASSERT_TRUE(s.ok());
+    s.click(kStartButton);
+    MessageBoxSeen warning = waitMessageBox(s.process());
+    ASSERT_NE(warning.box, nullptr);
+    ASSERT_TRUE(clickMessageBoxButton(warning.box, IDOK));
+    MessageBoxSeen completion = waitMessageBox(s.process(), 180000);
+    ASSERT_NE(completion.box, nullptr);
+    ASSERT_EQ(completion.text, L"安装完成！\r\n点<是>将启动软件\r\n点<否>不启动,可以在桌面启动软件");
+    ASSERT_TRUE(clickMessageBoxButton(completion.box, IDNO));
+    DWORD code = 1;
+    ASSERT_TRUE(s.waitExit(60000, &code));
+    ASSERT_EQ(code, 0u);
+}
+
+// Starts the uninstaller with `switches`.
+bool startUninstaller(DrivenProcess& p, const std::wstring& switches) {
+    return p.start(L"\"" + kUninstaller + L"\"" + (switches.empty() ? L"" : L" " + switches));
+}
+
+DWORD uninstallSilently(const std::wstring& log) {
+    DrivenProcess p;
+    if (!startUninstaller(p, L"/S \"/LOG=" + log + L"\"")) return 0xFFFFFFFF;
+    // No box at all.
+    EXPECT_FALSE(waitUntil([&] { return !windowsOfClass(p, L"#32770").empty(); }, 300) &&
+                 p.running());
+    DWORD code = 0xFFFFFFFF;
+    EXPECT_TRUE(p.waitExit(120000, &code));
+    return code;
+}
+
+std::wstring readUtf8(const std::wstring& path) {
+    std::string bytes = readFileBytes(path);
+    std::wstring text(bytes.size(), L'\0');
+    text.resize(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0],
+                                    static_cast<int>(text.size())));
+    return text;
+}
+
+// Every file and folder of the installation is gone: the folder (unless
+// `keptFile`, the user's own, holds it), the list, the uninstaller, the
+// shortcut and the entry.
+void expectRemoved(const std::wstring& keptFile = L"") {
+    EXPECT_FALSE(exists(kList));
+    EXPECT_FALSE(exists(desktopShortcut()));
+    bool found = true;
+    queryEntry(&found);
+    EXPECT_FALSE(found) << "the entry is still there";
+    EXPECT_EQ(entriesOfProduct(), 0);
+    if (keptFile.empty()) {
+        EXPECT_FALSE(exists(kInstallFolder));
+        EXPECT_FALSE(exists(kCompanyFolder)) << "the empty company folder stays";
+    } else {
+        EXPECT_EQ(listTree(kInstallFolder), (Tree{{keptFile, static_cast<int64_t>(readFileBytes(kInstallFolder + L"\\" + keptFile).size())}}));
+    }
+    // Nothing of the uninstaller is left in the temporary folder either,
+    // once the process that deletes it there has run.
+    EXPECT_TRUE(waitUntil(
+        [] {
+            for (const auto& entry : listTree(temporaryFolder()))
+                if (isMovedUninstaller(entry.first)) return false;
+            return true;
+        },
+        20000));
+}
+
+class UninstallRoad : public testing::Test {
+protected:
+    void SetUp() override { cleanMachine(); }
+    void TearDown() override { cleanMachine(); }
+};
+
+TEST_F(UninstallRoad, EntryListAndUninstallerAfterInstalling) {
+    ASSERT_NO_FATAL_FAILURE(installThroughWindow());
+    EXPECT_TRUE(exists(kUninstaller));
+    // The list names what the archive holds, with the folders above.
+    std::string list = readFileBytes(kList);
+    EXPECT_EQ(list.rfind("*key=", 0), 0u);
+    for (const auto& entry : listTree(environment(L"PRODUCT"))) {
+        std::wstring listed = entry.first + (entry.second < 0 ? L"\\" : L"");
+        int n = WideCharToMultiByte(936, 0, listed.c_str(), -1, nullptr, 0, nullptr, nullptr);
+        std::string gbk(n - 1, '\0');
+        WideCharToMultiByte(936, 0, listed.c_str(), -1, &gbk[0], n, nullptr, nullptr);
+        EXPECT_NE(list.find("\r\n" + gbk + "\r\n"), std::string::npos) << utf8(listed);
+    }
+    bool found = false;
+    std::map<std::wstring, std::wstring> values = queryEntry(&found);
+    ASSERT_TRUE(found);
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    wchar_t date[16];
+    swprintf(date, 16, L"%04u%02u%02u", today.wYear, today.wMonth, today.wDay);
+    const std::map<std::wstring, std::wstring> expected = {
+        {L"DisplayName", L"REG_SZ " + kProgram},
+        {L"DisplayVersion", L"REG_SZ " + environmentOr(L"VERSION", L"1.0.0.0")},
+        {L"Publisher", L"REG_SZ " + environmentOr(L"PUBLISHER", kCompanyName.c_str())},
+        {L"InstallLocation", L"REG_SZ " + kInstallFolder},
+        {L"DisplayIcon", L"REG_SZ " + kInstallFolder + L"\\" + kProgram + L".exe"},
+        {L"UninstallString", L"REG_SZ \"" + kUninstaller + L"\""},
+        {L"QuietUninstallString", L"REG_SZ \"" + kUninstaller + L"\" /S"},
+        {L"InstallDate", L"REG_SZ " + std::wstring(date)},
+        {L"NoModify", L"REG_DWORD 0x1"},
+        {L"NoRepair", L"REG_DWORD 0x1"},
+    };
+    for (const auto& value : expected) EXPECT_EQ(values[value.first], value.second) << utf8(value.first);
+    // EstimatedSize: the unpacked product and the uninstaller, in KB.
+    uint64_t bytes = readFileBytes(kUninstaller).size();
+    for (const auto& entry : listTree(environment(L"PRODUCT")))
+        if (entry.second > 0) bytes += static_cast<uint64_t>(entry.second);
+    wchar_t size[32];
+    swprintf(size, 32, L"REG_DWORD 0x%x", static_cast<unsigned>((bytes + 1023) / 1024));
+    EXPECT_EQ(values[L"EstimatedSize"], size);
+    EXPECT_EQ(entriesOfProduct(), 1);
+}
+
+TEST_F(UninstallRoad, SilentKeepsTheUsersOwnFile) {
+    ASSERT_NO_FATAL_FAILURE(installThroughWindow());
+    ASSERT_TRUE(exists(desktopShortcut()));
+    ASSERT_TRUE(writeFileBytes(kInstallFolder + L"\\我的笔记.txt", "the user's notes"));
+    const std::wstring log = temporaryFolder() + L"卸载记录.log";
+    EXPECT_EQ(uninstallSilently(log), 0u);
+    EXPECT_NO_FATAL_FAILURE(expectRemoved(L"我的笔记.txt"));
+    EXPECT_EQ(readFileBytes(kInstallFolder + L"\\我的笔记.txt"), "the user's notes");
+    std::wstring text = readUtf8(log);
+    EXPECT_NE(text.find(L"已保留：" + kInstallFolder), std::wstring::npos);
+    EXPECT_NE(text.find(L"已删除：" + kInstallFolder + L"\\" + kProgram + L".exe"), std::wstring::npos);
+    EXPECT_NE(text.find(L"退出代码：0"), std::wstring::npos);
+    DeleteFileW(log.c_str());
+}
+
+TEST_F(UninstallRoad, BoxYesRemovesEverything) {
+    ASSERT_NO_FATAL_FAILURE(installThroughWindow());
+    DrivenProcess p;
+    ASSERT_TRUE(startUninstaller(p, L""));
+    MessageBoxSeen question = waitMessageBox(p);
+    ASSERT_NE(question.box, nullptr);
+    EXPECT_EQ(question.title, kQuestionTitle);
+    EXPECT_EQ(question.text, L"确定要从电脑中移除 " + kProgram + L" 及其桌面快捷方式吗？");
+    ASSERT_TRUE(clickMessageBoxButton(question.box, IDYES));
+    MessageBoxSeen result = waitMessageBox(p);
+    ASSERT_NE(result.box, nullptr);
+    EXPECT_EQ(result.text, kProgram + L" 已成功移除！");
+    // The process that was started ends only after removal is complete.
+    EXPECT_FALSE(exists(kList));
+    EXPECT_FALSE(exists(kUninstaller));
+    ASSERT_TRUE(clickMessageBoxButton(result.box, IDOK));
+    DWORD code = 1;
+    ASSERT_TRUE(p.waitExit(60000, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_NO_FATAL_FAILURE(expectRemoved());
+}
+
+TEST_F(UninstallRoad, BoxNoLeavesEverything) {
+    ASSERT_NO_FATAL_FAILURE(installThroughWindow());
+    const Tree before = listTree(kInstallFolder);
+    DrivenProcess p;
+    ASSERT_TRUE(startUninstaller(p, L""));
+    MessageBoxSeen question = waitMessageBox(p);
+    ASSERT_NE(question.box, nullptr);
+    ASSERT_TRUE(clickMessageBoxButton(question.box, IDNO));
+    DWORD code = 0;
+    ASSERT_TRUE(p.waitExit(60000, &code));
+    EXPECT_EQ(code, 1602u);
+    EXPECT_EQ(listTree(kInstallFolder), before);
+    EXPECT_TRUE(exists(desktopShortcut()));
+    EXPECT_EQ(entriesOfProduct(), 1);
+}
+
+// A file that another process holds open (the product running): nothing is
+// removed, the box names the file, and a retry after it is closed succeeds.
+TEST_F(UninstallRoad, FileHeldOpenThenRetry) {
+    ASSERT_NO_FATAL_FAILURE(installThroughWindow());
+    const std::wstring held = kInstallFolder + L"\\配置\\默认设置.ini";
+    const Tree before = listTree(kInstallFolder);
+    HANDLE file = CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+
+    DrivenProcess p;
+    ASSERT_TRUE(startUninstaller(p, L""));
+    MessageBoxSeen question = waitMessageBox(p);
+    ASSERT_NE(question.box, nullptr);
+    ASSERT_TRUE(clickMessageBoxButton(question.box, IDYES));
+    MessageBoxSeen result = waitMessageBox(p);
+    ASSERT_NE(result.box, nullptr);
+    EXPECT_EQ(result.text, L"卸载未完成！以下文件正在使用，无法删除：\r\n" + held + L"\r\n请关闭 " + kProgram +
+                               L" 后再卸载一次。");
+    ASSERT_TRUE(clickMessageBoxButton(result.box, IDOK));
+    DWORD code = 0;
+    ASSERT_TRUE(p.waitExit(60000, &code));
+    EXPECT_EQ(code, 1603u);
+    EXPECT_EQ(listTree(kInstallFolder), before);
+    EXPECT_TRUE(exists(desktopShortcut()));
+    EXPECT_EQ(entriesOfProduct(), 1);
+
+    const std::wstring log = temporaryFolder() + L"uninstall-held.log";
+    EXPECT_EQ(uninstallSilently(log), 1603u);
+    EXPECT_NE(readUtf8(log).find(held), std::wstring::npos);
+    CloseHandle(file);
+    EXPECT_EQ(uninstallSilently(log), 0u);
+    EXPECT_NO_FATAL_FAILURE(expectRemoved());
+    DeleteFileW(log.c_str());
+}
+
+// Installing again, and then a later version (UPGRADE, when given, is an
+// installer of the same product with another version and files), keeps one
+// entry, and the list is the union of both.
+TEST_F(UninstallRoad, ReinstallAndUpgradeKeepOneEntry) {
+    ASSERT_NO_FATAL_FAILURE(installThroughWindow());
+    const std::string firstList = readFileBytes(kList);
+    ASSERT_NO_FATAL_FAILURE(installThroughWindow());
+    EXPECT_EQ(entriesOfProduct(), 1);
+    EXPECT_EQ(readFileBytes(kList), firstList);
+    const std::wstring upgrade = environment(L"UPGRADE");
+    if (!upgrade.empty()) {
+        ASSERT_NO_FATAL_FAILURE(installThroughWindow(upgrade));
+        EXPECT_EQ(entriesOfProduct(), 1);
+        bool found = false;
+        EXPECT_EQ(queryEntry(&found)[L"DisplayVersion"], L"REG_SZ " + environment(L"UPGRADE_VERSION"));
+        const std::string list = readFileBytes(kList);
+        EXPECT_EQ(list.substr(0, firstList.size()), firstList);
+        EXPECT_GT(list.size(), firstList.size());
+    }
+    EXPECT_EQ(uninstallSilently(temporaryFolder() + L"uninstall-upgrade.log"), 0u);
+    EXPECT_NO_FATAL_FAILURE(expectRemoved());
+    DeleteFileW((temporaryFolder() + L"uninstall-upgrade.log").c_str());
+}
+
+}  // namespace
