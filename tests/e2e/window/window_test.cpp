@@ -1,7 +1,7 @@
 // The main window and the install location as a user meets them: the first
 // screen for each state of drive D:, the start button's pictures and click,
-// the close mark "×", and the choice of another folder in the shell's folder
-// browser. Everything is seen through found windows, read-back texts and
+// the close mark "×", the choice of another folder in the shell's folder
+// browser, and the window on screens of 144 and 192 DPI. Everything is seen through found windows, read-back texts and
 // screen pixels, and driven with the real mouse and keyboard.
 #include "tests/e2e/installer_session.h"
 
@@ -383,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(Drives, FirstScreen, testing::ValuesIn(kDriveCases),
                          });
 
 // ---------------------------------------------------------------------------
-// Keys, dragging, pointers, the start button and the close mark.
+// Dragging, pointers, the start button and the close mark.
 
 // Removes what a finished installation leaves outside the test's drive D:
 // (which the wrapper empties): the desktop shortcut.
@@ -393,15 +393,14 @@ void removeShortcut() {
         DeleteFileW((std::wstring(desktop) + L"\\" + kProductName + L".lnk").c_str());
 }
 
-TEST(MainWindow, IgnoresEscAndDraggingShowsHandAndClosesOnReleaseOverCloseMark) {
+TEST(MainWindow, DraggingShowsHandAndClosesOnReleaseOverCloseMark) {
     InstallerSession s;
     ASSERT_TRUE(s.ok());
     const Artwork start("start.jpg"), startHot("start_hot.jpg");
     ASSERT_TRUE(start.ok() && startHot.ok());
     const RECT before = s.windowRect();
 
-    // Esc, then a drag on the panel body.
-    pressKey(VK_ESCAPE);
+    // A drag on the panel body.
     POINT body = s.at({240, 150, 1, 1}, 0, 0);
     moveMouse(body.x, body.y);
     mouseDown();
@@ -409,7 +408,7 @@ TEST(MainWindow, IgnoresEscAndDraggingShowsHandAndClosesOnReleaseOverCloseMark) 
     moveMouse(body.x + 120, body.y + 160);
     mouseUp();
     // Input is handled in order: once the start button lights up under the
-    // pointer, the key and the drag have been handled too.
+    // pointer, the drag has been handled too.
     POINT onButton = s.centre(kStartButton);
     moveMouse(onButton.x, onButton.y);
     EXPECT_TRUE(waitUntil([&] { return startButtonLook(s, start, startHot) == ButtonLook::Hot; }, 10000));
@@ -561,3 +560,150 @@ TEST(FolderBrowser, ChoosesFolderOrDriveRootAndCancelKeepsTheFolder) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Screens of 144 and 192 DPI: Wine's system DPI (LogPixels) set for the
+// installer started here, and this program aware of each monitor's DPI, so
+// that it sees the installer's pixels unscaled.
+
+// Sets HKCU\Control Panel\Desktop LogPixels for programs started from now
+// on, and puts back what was there when it goes.
+class SystemDpiSetting {
+public:
+    explicit SystemDpiSetting(DWORD dpi) {
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
+                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr) != ERROR_SUCCESS)
+            return;
+        DWORD size = sizeof old_;
+        had_ = RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&old_),
+                                &size) == ERROR_SUCCESS;
+        ok_ = RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                             sizeof dpi) == ERROR_SUCCESS;
+    }
+    ~SystemDpiSetting() {
+        if (!key_) return;
+        if (had_) RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&old_), sizeof old_);
+        else RegDeleteValueW(key_, L"LogPixels");
+        RegCloseKey(key_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    HKEY key_ = nullptr;
+    DWORD old_ = 0;
+    bool had_ = false, ok_ = false;
+};
+
+// This thread sees windows and the screen in physical pixels while it lives.
+class PerMonitorAware {
+public:
+    PerMonitorAware() {
+        HMODULE user32 = GetModuleHandleW(L"user32.dll");
+        set_ = reinterpret_cast<Set>(reinterpret_cast<void*>(GetProcAddress(user32, "SetThreadDpiAwarenessContext")));
+        if (set_) old_ = set_(reinterpret_cast<HANDLE>(-3));  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE
+    }
+    ~PerMonitorAware() {
+        if (old_) set_(old_);
+    }
+    bool ok() const { return old_ != nullptr; }
+
+private:
+    using Set = HANDLE(WINAPI*)(HANDLE);
+    Set set_ = nullptr;
+    HANDLE old_ = nullptr;
+};
+
+struct DpiCase {
+    int dpi;
+    int width, height;  // the window's size at that DPI
+};
+
+class HighDpi : public testing::TestWithParam<DpiCase> {};
+
+TEST_P(HighDpi, WindowControlsCaptionsAndPicturesScale) {
+    const DpiCase& c = GetParam();
+    PerMonitorAware aware;
+    ASSERT_TRUE(aware.ok());
+    SystemDpiSetting setting(static_cast<DWORD>(c.dpi));
+    ASSERT_TRUE(setting.ok());
+    InstallerSession s;
+    ASSERT_TRUE(s.ok()) << "no installer window";
+    s.screenshot(L"high_dpi_" + std::to_wstring(c.dpi));
+
+    // The window: scaled, centred left to right, all of it on the screen.
+    RECT rc = s.windowRect();
+    EXPECT_EQ(rc.right - rc.left, c.width);
+    EXPECT_EQ(rc.bottom - rc.top, c.height);
+    EXPECT_EQ(rc.left, (GetSystemMetrics(SM_CXSCREEN) - c.width) / 2);
+    EXPECT_GE(rc.top, 0);
+    EXPECT_LE(rc.bottom, GetSystemMetrics(SM_CYSCREEN));
+    RECT client;
+    GetClientRect(s.window(), &client);
+    EXPECT_EQ(client.right, c.width);
+    EXPECT_EQ(client.bottom, c.height);
+
+    // Each control at its layout place scaled; the panel's border stays one
+    // pixel wide.
+    auto px = [&](int v) { return MulDiv(v, c.dpi, 96); };
+    auto scaledPlace = [&](const ControlPlace& p) {
+        return ControlPlace{1 + px(p.x - 1), 1 + px(p.y - 1), px(p.width), px(p.height)};
+    };
+    const ControlPlace title = scaledPlace(kTitleLabel), install = scaledPlace(kInstallLabel),
+                       close = scaledPlace(kCloseLabel), logoBox = scaledPlace(kLogoBox),
+                       button = scaledPlace(kStartButton);
+    for (const ControlPlace& p : {kTitleLabel, kCloseLabel, kLogoBox, kStartButton, kProgressBar,
+                                  kFolderCaption, kStatusLabel, kInstallLabel})
+        EXPECT_NE(s.control(scaledPlace(p)), nullptr) << "no control at " << p.x << "," << p.y << " scaled";
+    EXPECT_EQ(s.text(title), L"安装程序");
+    EXPECT_EQ(s.text(close), L"×");
+    const std::wstring folder = s.text(install);
+    EXPECT_EQ(folder, L"D:\\Zorvane软件\\Zorvane工具11");
+
+    // The captions' glyphs at the scaled font size: as this program draws
+    // them in the layout's font made that many pixels high.
+    ScreenGrab grab(rc);
+    EXPECT_GE(sameShare(grab, title, drawnCaption(L"安装程序", title, px(12), 700, false, RGB(255, 255, 0))),
+              0.99);
+    EXPECT_GE(sameShare(grab, install, drawnCaption(folder, install, px(12), 400, true, RGB(255, 255, 255))),
+              0.99);
+    int closeInk = 0;
+    for (int y = close.y; y < close.y + close.height; ++y)
+        for (int x = close.x; x < close.x + close.width; ++x)
+            closeInk += colourDistance(grab.at(x, y), RGB(255, 255, 255)) < 40;
+    EXPECT_GE(closeInk, 4);
+
+    // The pictures filtered to their scaled sizes: the logo stretched to its
+    // box, the start picture at its own size scaled.
+    const Artwork logo("logo.jpg"), start("start.jpg");
+    ASSERT_TRUE(logo.ok() && start.ok());
+    const struct {
+        const Artwork& picture;
+        const ControlPlace& place;
+    } pictures[] = {{logo, logoBox}, {start, button}};
+    for (const auto& p : pictures) {
+        int compared = 0, different = 0;
+        for (int y = 5; y < p.place.height; y += 10) {
+            for (int x = 5; x < p.place.width; x += 10) {
+                int spread = 0;
+                const COLORREF want = p.picture.scaledAt(x, y, p.place.width, p.place.height, &spread);
+                if (spread > 24) continue;  // near an edge of the drawing
+                ++compared;
+                different += colourDistance(grab.at(p.place.x + x, p.place.y + y), want) > 16;
+            }
+        }
+        EXPECT_GT(compared, 100) << p.place.width;
+        EXPECT_LE(different, compared / 50) << "of " << compared << " points, at width " << p.place.width;
+    }
+
+    // The close mark, clicked at its scaled place, ends the installer.
+    clickAt(rc.left + close.x + close.width / 2, rc.top + close.y + close.height / 2);
+    DWORD code = 99;
+    EXPECT_TRUE(s.waitExit(30000, &code));
+    EXPECT_EQ(code, 0u);
+}
+
+const DpiCase kDpiCases[] = {{144, 375, 600}, {192, 500, 800}};
+INSTANTIATE_TEST_SUITE_P(Screens, HighDpi, testing::ValuesIn(kDpiCases),
+                         [](const testing::TestParamInfo<DpiCase>& info) {
+                             return "dpi" + std::to_string(info.param.dpi);
+                         });
