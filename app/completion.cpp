@@ -76,21 +76,35 @@ void runProgram(const char* program) {
     std::free(commandLine);
 }
 
-Text programPath() { return concat({installFolder().get(), "\\", productName.get(), ".exe"}); }
+Text programPath(const char* folder) { return concat({folder, "\\", productName.get(), ".exe"}); }
+Text programPath() { return programPath(installFolder().get()); }
 
 }  // namespace
 
-void onExtractProgress(int32_t percent) {
+void moveProgressBar(int32_t percent) {
     writeInt(kMainWindowId, kProgressBarId, PropProgressPosition, percent);
     int32_t maximum = readInt(kMainWindowId, kProgressBarId, PropProgressMaximum);
     writeInt(kMainWindowId, kProgressBarId, PropProgressPosition,
              static_cast<int32_t>(maximum / 100.0 * static_cast<double>(percent)));
-    if (percent != 100) return;
+}
 
+void showFinishPicture() {
     writeBytes(kMainWindowId, kStartButtonId, PropPictureNormal, &finishPicture);
     writeBytes(kMainWindowId, kStartButtonId, PropPictureHot, &finishPicture);
-    Text shortcut = concat({specialFolder(kDesktopFolder).get(), productName.get()});
-    bool saved = createShortcut(shortcut.get(), programPath().get());
+}
+
+Text desktopShortcutPath() { return concat({specialFolder(kDesktopFolder).get(), productName.get()}); }
+
+bool makeDesktopShortcut(const char* installFolder) {
+    return createShortcut(desktopShortcutPath().get(), programPath(installFolder).get());
+}
+
+void onExtractProgress(int32_t percent) {
+    moveProgressBar(percent);
+    if (percent != 100) return;
+
+    showFinishPicture();
+    bool saved = makeDesktopShortcut(installFolder().get());
     writeText(kMainWindowId, kStatusLabelId, PropCaption,
               saved ? kStatusShortcutMade : kStatusShortcutFailed);
     if (showMessageBox(kCompletionText, kYesNoInformation, kCompletionTitle) == kAnswerYes)

@@ -7,6 +7,12 @@
 // The start button's clicked event: the warning box, then the worker.
 void onStartClicked();
 
+// Writes the product archive to the temporary folder or, failing that, to
+// the root of the install folder's drive, under a name no file has yet.
+// Answers its path (kept for deleteArchiveWritten), empty when neither
+// could be written.
+Text writeTemporaryArchive(const char* installFolder);
+
 // Deletes the temporary archive that this run wrote, if any. Worker thread.
 void deleteArchiveWritten();
 
