@@ -57,21 +57,33 @@ HeapBuffer<wchar_t> terminated(WideView v) {
     return copy;
 }
 
-// The engine's file calls, passed through to the platform's and logged.
-// The last failure with its Windows error is kept for the log's account of
-// a failed extraction; a file that was then created after all clears it.
+// The engine's file calls, passed through to the platform's and logged:
+// each folder made, file begun and thing removed, and each failure with its
+// Windows error as it happens. A failed run without a failed call was
+// stopped by the archive's own data.
 struct LoggedFiles {
     const FileSeam* platform;
-    Text failedPath;
-    uint32_t failedError;
-    Text lastFile;  // the last file the engine began to write
+    bool callFailed;  // since the last file was begun
+    bool explained;   // the log says why the run failed
+    Text lastFile;    // the last file the engine began to write
+    Text archive;
 };
 LoggedFiles logged;
 
-void noteFailure(const char* path) {
-    logged.failedError = GetLastError();
-    logged.failedPath = Text(path);
+// Before the first removal (the engine removes only after a failure), or
+// after the run: a failure without a failed call was the archive's.
+void explainFailure() {
+    if (logged.explained) return;
+    logged.explained = true;
+    if (!logged.callFailed)
+        logLine({kLogArchiveDamaged, logged.lastFile.empty() ? logged.archive.get() : logged.lastFile.get()});
 }
+
+void noteFailure(const char* path, uint32_t error) {
+    logged.callFailed = true;
+    logWindowsError({kLogFailed, path}, error);
+}
+void noteFailure(const char* path) { noteFailure(path, GetLastError()); }
 
 void* loggedOpenRead(void*, const char* path) {
     void* file = logged.platform->openRead(logged.platform->opaque, path);
@@ -84,7 +96,7 @@ void* loggedCreateWrite(void*, const char* path, uint32_t attributes, bool* exis
         noteFailure(path);
         return nullptr;
     }
-    logged.failedPath = Text();
+    logged.callFailed = false;
     logged.lastFile = Text(path);
     logLine({kLogFileWritten, path});
     return file;
@@ -93,8 +105,11 @@ uint32_t loggedRead(void*, void* file, void* buffer, uint32_t size) {
     return logged.platform->read(logged.platform->opaque, file, buffer, size);
 }
 bool loggedWrite(void*, void* file, const void* data, uint32_t size) {
+    SetLastError(ERROR_SUCCESS);
     bool ok = logged.platform->write(logged.platform->opaque, file, data, size);
-    if (!ok) noteFailure(logged.lastFile.get());
+    // A write to a disk file that ends short without an error (as Wine
+    // reports it) has found the disk full.
+    if (!ok) noteFailure(logged.lastFile.get(), GetLastError() ? GetLastError() : ERROR_DISK_FULL);
     return ok;
 }
 bool loggedSeek(void*, void* file, uint64_t offset, SeekOrigin origin) {
@@ -125,12 +140,14 @@ void loggedSetNormal(void*, const char* path) {
     logged.platform->setNormalAttributes(logged.platform->opaque, path);
 }
 bool loggedRemoveFile(void*, const char* path) {
+    explainFailure();
     bool ok = logged.platform->removeFile(logged.platform->opaque, path);
     if (ok) logLine({kLogRemoved, path});
     else logWindowsError({kLogNotRemoved, path}, GetLastError());
     return ok;
 }
 bool loggedRemoveFolder(void*, const char* path) {
+    explainFailure();
     bool ok = logged.platform->removeFolder(logged.platform->opaque, path);
     if (ok) logLine({kLogRemoved, path});
     else logWindowsError({kLogNotRemoved, path}, GetLastError());
@@ -174,15 +191,11 @@ int32_t installUnattended(bool withWindow) {
     }
 
     logged.platform = &platformFileSeam();
+    logged.archive = archive;
     ZipExtractor engine(ControlIdentity(), kLoggedSeam);
     engine.SetProgressCallback(withWindow ? showProgress : nullptr);
     int32_t extracted = engine.Run(archive.get(), folder.get());
-    if (extracted != 1) {
-        if (!logged.failedPath.empty())
-            logWindowsError({kLogFailed, logged.failedPath.get()}, logged.failedError);
-        else
-            logLine({kLogArchiveDamaged, logged.lastFile.empty() ? archive.get() : logged.lastFile.get()});
-    }
+    if (extracted != 1) explainFailure();
     deleteArchiveWritten();
     logLine({kLogRemoved, archive.get()});
     if (extracted != 1) {

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "data/embedded.h"
 #include "tests/e2e/installer_session.h"
 #include "tests/support/test_files.h"
 
@@ -149,27 +148,40 @@ TEST_F(Unattended, QuotedFolderNoShortcutAndLog) {
     EXPECT_TRUE(logHas(log, L"写入文件：" + folder + L"\\" + kProgram + L"\r\n"));
     EXPECT_TRUE(logHas(log, L"不创建桌面快捷方式"));
     EXPECT_TRUE(logHas(log, L"已删除："));
-    EXPECT_TRUE(log.size() > 12 && log.compare(log.size() - 9, 9, L"退出代码：0\r\n") == 0)
+    const std::wstring last = L"退出代码：0\r\n";
+    EXPECT_TRUE(log.size() > last.size() && log.compare(log.size() - last.size(), last.size(), last) == 0)
         << utf8(log);
 }
 
+BOOL CALLBACK noteVisibleBar(HWND child, LPARAM seen) {
+    if (IsWindowVisible(child) && className(child) == L"msctls_progress32")
+        *reinterpret_cast<bool*>(seen) = true;
+    return TRUE;
+}
+
 // /SILENT shows the window and its progress, asks nothing and ends by itself.
+// The demo product installs in a fraction of a second: the windows are
+// looked at every millisecond.
 TEST_F(Unattended, ProgressWindowAsksNothingAndClosesItself) {
     const std::string logPath = scratch.path("silent.log");
     DrivenProcess p;
     ASSERT_TRUE(p.start(L"\"" + installerPath() + L"\" /SILENT /LOG=" + wide(logPath)));
-    HWND window = p.waitWindow(nullptr, kInstallerTitle, 60000);
-    EXPECT_NE(window, nullptr) << "no progress window";
-    bool boxSeen = false;
-    waitUntil(
-        [&] {
-            if (!windowsOfClass(p, L"#32770").empty()) boxSeen = true;
-            return !p.running();
-        },
-        300000);
+    bool windowSeen = false, barSeen = false, boxSeen = false;
+    const DWORD start = GetTickCount();
+    while (p.running() && GetTickCount() - start < 300000) {
+        for (HWND h : topLevelWindows(p.id())) {
+            if (className(h) == L"#32770") boxSeen = true;
+            if (windowText(h) != kInstallerTitle) continue;
+            windowSeen = true;
+            EnumChildWindows(h, noteVisibleBar, reinterpret_cast<LPARAM>(&barSeen));
+        }
+        Sleep(1);
+    }
     DWORD code = 1;
     ASSERT_TRUE(p.waitExit(5000, &code));
     EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(windowSeen);
+    EXPECT_TRUE(barSeen);
     EXPECT_FALSE(boxSeen);
     expectProductInstalled(kDefaultFolder);
     EXPECT_TRUE(exists(desktopShortcut()));
@@ -178,11 +190,12 @@ TEST_F(Unattended, ProgressWindowAsksNothingAndClosesItself) {
 }
 
 // The installer's product archive with one byte of its first file's data
-// changed, in a copy of the installer.
+// changed, in a copy of the installer. The archive is the one its own build
+// made (beside the demo product), found in the program's file.
 std::wstring damagedInstaller(const TestFolder& scratch) {
     std::string exe = readFileBytes(installerPath());
-    std::string archive(reinterpret_cast<const char*>(productArchive.data),
-                        static_cast<size_t>(productArchive.length));
+    std::string archive = readFileBytes(environment(L"PRODUCT") + L"\\..\\product.zip");
+    if (archive.size() < 256) return L"";
     size_t at = exe.find(archive.substr(0, 256));
     if (at == std::string::npos) return L"";
     for (size_t h = 0; h + 30 < archive.size() && archive.compare(h, 4, "PK\x03\x04") == 0;) {
