@@ -76,7 +76,8 @@ void explainFailure() {
     if (logged.explained) return;
     logged.explained = true;
     if (!logged.callFailed)
-        logLine({kLogArchiveDamaged, logged.lastFile.empty() ? logged.archive.get() : logged.lastFile.get()});
+        logLine({kLogArchiveDamaged,
+                 logged.lastFile.empty() ? logged.archive.get() : logged.lastFile.get()});
 }
 
 void noteFailure(const char* path, uint32_t error) {
@@ -197,7 +198,8 @@ int32_t installUnattended(bool withWindow) {
     int32_t extracted = engine.Run(archive.get(), folder.get());
     if (extracted != 1) explainFailure();
     deleteArchiveWritten();
-    logLine({kLogRemoved, archive.get()});
+    bool archiveLeft = GetFileAttributesW(WideText(archive.get())) != INVALID_FILE_ATTRIBUTES;
+    logLine({archiveLeft ? kLogNotRemoved : kLogRemoved, archive.get()});
     if (extracted != 1) {
         if (withWindow) setStatus(kStatusExtractFailed);
         return ExitFailed;
@@ -236,7 +238,10 @@ void takeCommandLine() {
         showMessageBox(kUsageText, MB_ICONINFORMATION, kUsageTitle);
         exitInstaller(ExitInstalled);
     }
-    if (parsed != CommandLineOk) refuseCommandLine(kBadSwitch, fromWide(line.offending.p, static_cast<int>(line.offending.n)).get());
+    if (parsed != CommandLineOk) {
+        Text refused = fromWide(line.offending.p, static_cast<int>(line.offending.n));
+        refuseCommandLine(kBadSwitch, refused.get());
+    }
     // The window's own road keeps no log and always makes the shortcut.
     if (mode == RunMode::Window && (line.given & (SwitchLog | SwitchNoShortcut)))
         refuseCommandLine(kUnattendedOnly, nullptr);
@@ -252,7 +257,8 @@ void takeCommandLine() {
             refuseCommandLine(kBadFolder, shown.get());
         const wchar_t root[] = {folder[0], L':', L'\\', L'\0'};
         UINT drive = GetDriveTypeW(root);
-        if (drive == DRIVE_NO_ROOT_DIR || drive == DRIVE_UNKNOWN) refuseCommandLine(kBadFolder, shown.get());
+        if (drive == DRIVE_NO_ROOT_DIR || drive == DRIVE_UNKNOWN)
+            refuseCommandLine(kBadFolder, shown.get());
         folderGiven = gbkPath(folder);
         if (folderGiven.empty()) refuseCommandLine(kBadFolder, shown.get());
     }

@@ -292,6 +292,15 @@ TEST_F(Unattended, AnotherInstallationIsRunning) {
     EXPECT_TRUE(first.process().running());
 }
 
+// "/D=" alone opens the window with that folder on its install line.
+TEST_F(Unattended, FolderGivenToTheWindow) {
+    const std::wstring folder = L"C:\\窗口 测试\\工具";
+    InstallerSession s({}, L"/D=" + folder + L"\\");
+    ASSERT_TRUE(s.ok());
+    EXPECT_EQ(s.text(kInstallLabel), folder);
+    EXPECT_TRUE(windowsOfClass(s.process(), L"#32770").empty());
+}
+
 TEST_F(Unattended, HelpListsTheSwitches) {
     for (const wchar_t* arguments : {L"/?", L"-HELP"}) {
         Outcome o = run(arguments, installerPath(), 60000);
