@@ -346,4 +346,32 @@ TEST_F(Unattended, BadCommandLinesEndWith87) {
     EXPECT_FALSE(exists(desktopShortcut()));
 }
 
+// The default install folder made a link to C:\link-target beforehand
+// (with_link.sh): a quiet run refuses it, writes nothing through it and
+// names it in the log. Outside the fixture, whose clean-up would remove the
+// link.
+TEST(UnattendedInstallFolderLink, QuietRunIsRefusedWith1603) {
+    const std::wstring target = L"C:\\link-target";
+    auto isLink = [] {
+        DWORD attributes = GetFileAttributesW(kDefaultFolder.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    };
+    ASSERT_TRUE(isLink());
+    const Tree before = listTree(target);
+    TestFolder scratch;
+    const std::string logPath = scratch.path("link.log");
+    Outcome o = run(L"/S /LOG=" + wide(logPath));
+    ASSERT_TRUE(o.ended);
+    EXPECT_EQ(o.code, 1603u);
+    EXPECT_FALSE(o.windowSeen);
+    EXPECT_EQ(listTree(target), before);
+    EXPECT_TRUE(isLink());
+    EXPECT_FALSE(exists(desktopShortcut()));
+    expectNoTemporaryArchive();
+    std::wstring log = readLog(logPath);
+    EXPECT_TRUE(logHas(log, L"安装目录不可写入（是链接或联接、属于其他用户，或无法创建）：" +
+                                kDefaultFolder + L"\r\n"));
+    EXPECT_TRUE(logHas(log, L"退出代码：1603"));
+}
+
 }  // namespace
