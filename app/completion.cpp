@@ -75,24 +75,39 @@ void runProgram(const char* program, const char* folder) {
     WaitForInputIdle(started.get(), 1000);
 }
 
-Text programPath() { return concat({installFolder().get(), "\\", productName.get(), ".exe"}); }
+Text programPath(const char* folder) { return concat({folder, "\\", productName.get(), ".exe"}); }
+Text programPath() { return programPath(installFolder().get()); }
 
 }  // namespace
 
-void onExtractProgress(int32_t percent) {
+void moveProgressBar(int32_t percent) {
     // Two writes on purpose: the position is the percentage first, then the
     // percentage's share of the maximum (truncated: 205 gives 204 at 100).
     writeInt(kMainWindowId, kProgressBarId, PropProgressPosition, percent);
     int32_t maximum = readInt(kMainWindowId, kProgressBarId, PropProgressMaximum);
     writeInt(kMainWindowId, kProgressBarId, PropProgressPosition,
              static_cast<int32_t>(maximum / 100.0 * static_cast<double>(percent)));
-    if (percent != 100) return;
+}
 
+void showFinishPicture() {
     writeBytes(kMainWindowId, kStartButtonId, PropPictureNormal, &finishPicture);
     writeBytes(kMainWindowId, kStartButtonId, PropPictureHot, &finishPicture);
+}
+
+Text desktopShortcutPath() { return concat({specialFolder(kDesktopFolder).get(), productName.get()}); }
+
+bool makeDesktopShortcut(const char* installFolder) {
+    return createShortcut(desktopShortcutPath().get(), programPath(installFolder).get(),
+                          installFolder);
+}
+
+void onExtractProgress(int32_t percent) {
+    moveProgressBar(percent);
+    if (percent != 100) return;
+
+    showFinishPicture();
     registerInstallation(installFolder().get());
-    Text shortcut = concat({specialFolder(kDesktopFolder).get(), productName.get()});
-    bool saved = createShortcut(shortcut.get(), programPath().get(), installFolder().get());
+    bool saved = makeDesktopShortcut(installFolder().get());
     writeText(kMainWindowId, kStatusLabelId, PropCaption,
               saved ? kStatusShortcutMade : kStatusShortcutFailed);
     if (showMessageBox(kCompletionText, kYesNoInformation, kCompletionTitle) == kAnswerYes)

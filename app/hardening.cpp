@@ -23,15 +23,18 @@ using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
 
 }  // namespace
 
-void restrictDllSearch() {
+bool restrictDllSearch() {
     // Looked up rather than imported: Windows before 8 has it only with an
     // update; without it, taking the current folder out of the search is
     // what remains.
     auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
-    bool restricted = setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (!restricted) SetDllDirectoryW(L"");
+    if (setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) return true;
+    SetDllDirectoryW(L"");
+    return false;
+}
 
+void preloadSystemDlls(bool restricted) {
     wchar_t path[MAX_PATH];
     UINT folder = GetSystemDirectoryW(path, MAX_PATH);
     for (const wchar_t* name : kPreloads) {

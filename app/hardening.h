@@ -1,9 +1,15 @@
 #pragma once
-// Where the installer's process may load DLLs from. Installers are started
-// from download folders, where anyone's DLL may lie beside them.
+// Where a process of ours may load DLLs from. Installers and uninstallers are
+// started from folders where anyone's DLL may lie beside them.
 
-// Restricts the search for DLLs loaded by name to the system folder and loads
-// from there, at once, the DLLs that Windows' own components (the folder
-// browser, shell links, message boxes, theming) would otherwise look up
-// beside the program later on. Call first thing, before any window or COM.
-void restrictDllSearch();
+// Restricts the search for DLLs loaded by name to the system folder. Call
+// first thing, before any window or COM. True when the restriction covers
+// every later load (SetDefaultDllDirectories); false when only the current
+// folder could be taken out of the search.
+bool restrictDllSearch();
+
+// Loads from the system folder, at once, the DLLs that Windows' own
+// components (the folder browser, shell links, message boxes, theming)
+// would otherwise look up by name later on. `restricted`: what
+// restrictDllSearch answered.
+void preloadSystemDlls(bool restricted);

@@ -86,10 +86,12 @@ const char* heldArchivePath() { return hold ? holdPath.c_str() : ""; }
 
 const FileSeam& heldArchiveSeam() { return kHeldSeam; }
 
-void deleteHeldArchive() {
-    if (!hold) return;
+bool deleteHeldArchive() {
+    if (!hold) return true;
     FILE_DISPOSITION_INFO disposition = {TRUE};
-    SetFileInformationByHandle(hold.get(), FileDispositionInfo, &disposition, sizeof disposition);
+    bool deleted = SetFileInformationByHandle(hold.get(), FileDispositionInfo, &disposition,
+                                              sizeof disposition) != FALSE;
     hold.reset();
     holdPath = Text();
+    return deleted;
 }

@@ -23,5 +23,5 @@ const char* heldArchivePath();
 const FileSeam& heldArchiveSeam();
 
 // Deletes the held archive through the hold and lets it go; nothing when
-// none is held.
-void deleteHeldArchive();
+// none is held. False when a held archive could not be deleted.
+bool deleteHeldArchive();

@@ -8,6 +8,7 @@
 #include "app/install_rules.h"
 #include "app/product.h"
 #include "app/texts.h"
+#include "app/unattended.h"
 #include "runtime/owners.h"
 #include "runtime/wide.h"
 #include "ui/control_services.h"
@@ -17,12 +18,20 @@ void onWindowCreated() {
     writeInt(kMainWindowId, kMainWindowControlId, PropWidth, kMainWindowWidth);
     writeInt(kMainWindowId, kMainWindowControlId, PropHeight, kMainWindowHeight);
     writeInt(kMainWindowId, kMainWindowControlId, PropTop, 300);
+    writeText(kMainWindowId, kInstallLabelId, PropCaption, startingInstallFolder().get());
+}
+
+Text defaultInstallFolder() {
     int64_t usedMB = 0, freeMB = 0, totalMB = 0;
     queryDiskSpace("d:", &usedMB, &freeMB, &totalMB);
     const char* driveRoot = chooseDriveRoot(freeMB);
     Text companyFolder = selectBrandAndProduct();
-    writeText(kMainWindowId, kInstallLabelId, PropCaption,
-              concat({driveRoot, companyFolder.get(), productName.get()}).get());
+    return concat({driveRoot, companyFolder.get(), productName.get()});
+}
+
+Text startingInstallFolder() {
+    Text folder = defaultInstallFolder();
+    return textEmpty(installFolderGiven()) ? folder : Text(installFolderGiven());
 }
 
 Text installFolder() { return readText(kMainWindowId, kInstallLabelId, PropCaption); }

@@ -13,6 +13,13 @@ void onWindowCreated();
 // A press of the left button on the install label: the folder browser.
 void onInstallLabelPressed(int32_t x, int32_t y, int32_t keys);
 
+// The default install folder: D: or C: by the free space on D:, the brand
+// row's company folder and the product name (it selects brand and product).
+Text defaultInstallFolder();
+// The folder the run starts with: the one the command line gave, else the
+// default.
+Text startingInstallFolder();
+
 // The install folder as the install label shows it now.
 Text installFolder();
 

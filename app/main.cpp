@@ -5,7 +5,7 @@
 #include "runtime/runtime.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    restrictDllSearch();
+    preloadSystemDlls(restrictDllSearch());
     // startUp returns when the message loop ends; shutting down then runs
     // the clean-up routine like every other normal end.
     exitInstaller(startUp());

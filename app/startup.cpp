@@ -6,6 +6,7 @@
 #include "app/location.h"
 #include "app/product.h"
 #include "app/texts.h"
+#include "app/unattended.h"
 #include "app/worker.h"
 #include "runtime/fatal.h"
 #include "runtime/runtime.h"
@@ -14,7 +15,7 @@
 namespace {
 
 // The close mark "×": a release over it ends the installer.
-void onCloseLabelReleased() { exitInstaller(0); }
+void onCloseLabelReleased() { endByCloseMark(); }
 
 // The handlers return nothing to the event dispatch.
 HandlerAnswer created(const int32_t*) {
@@ -25,12 +26,14 @@ HandlerAnswer closeReleased(const int32_t*) {
     onCloseLabelReleased();
     return {};
 }
+// During /SILENT the installation is under way from the start: the install
+// line and the start button take no part.
 HandlerAnswer installPressed(const int32_t* args) {
-    onInstallLabelPressed(args[0], args[1], args[2]);
+    if (runMode() == RunMode::Window) onInstallLabelPressed(args[0], args[1], args[2]);
     return {};
 }
 HandlerAnswer startClicked(const int32_t*) {
-    onStartClicked();
+    if (runMode() == RunMode::Window) onStartClicked();
     return {};
 }
 HandlerAnswer extractProgress(const int32_t* args) {
@@ -55,10 +58,14 @@ const WindowLayout kMainWindow = {
 }  // namespace
 
 int32_t startUp() {
+    takeCommandLine();
     initRuntime();
     emptyProductNames();
     registerCleanUp(cleanUp);
+    claimInstallation();
+    if (runMode() == RunMode::NoWindow) installWithoutWindow();
     if (!loadWindow(kMainWindow)) raiseRuntimeError(0, kLoadWindowFailed);
+    if (runMode() == RunMode::ProgressWindow) startProgressWindowInstall();
     runMessageLoop();
     return 0;
 }

@@ -42,6 +42,46 @@ constexpr char kUninstallRetryBefore[] = "\r\n请关闭 ";
 constexpr char kUninstallRetryAfter[] = " 后再卸载一次。";
 constexpr char kUninstallNoList[] = "卸载未完成！找不到卸载清单：\r\n";
 constexpr char kUninstallUserSaidNo[] = "用户取消了卸载";
-constexpr char kUninstallLogRemoved[] = "已删除：";
 constexpr char kUninstallLogKept[] = "已保留：";
-constexpr char kUninstallLogExitCode[] = "退出代码：";
+// The command line (/? and a refused line)
+constexpr char kUsageTitle[] = "安装程序的命令行";
+constexpr char kUsageText[] =
+    "用法：安装程序 [选项]\r\n\r\n"
+    "/S 或 /VERYSILENT\t静默安装：不显示窗口，不询问\r\n"
+    "/SILENT\t只显示安装进度，不询问，完成后自动关闭\r\n"
+    "/D=路径\t安装目录（必须放在最后，可含空格，不加引号）\r\n"
+    "/DIR=\"路径\"\t安装目录（可放在任意位置）\r\n"
+    "/NOSHORTCUT\t不创建桌面快捷方式（与 /S 或 /SILENT 同用）\r\n"
+    "/LOG=文件\t把安装过程写入 UTF-8 日志（与 /S 或 /SILENT 同用）\r\n"
+    "/? 或 /HELP\t显示本说明\r\n\r\n"
+    "退出代码：0 安装成功，1602 用户取消，1603 安装失败，\r\n"
+    "1618 另一个安装正在进行，87 命令行有误";
+constexpr char kBadSwitch[] = "无法识别的选项：";
+constexpr char kBadFolder[] = "安装目录无效：";
+constexpr char kUnattendedOnly[] = "/LOG= 与 /NOSHORTCUT 只能与 /S 或 /SILENT 同用";
+constexpr char kLogNotCreated[] = "无法创建日志文件：";
+
+// The run log of an unattended installation
+constexpr char kLogCommandLine[] = "命令行：";
+constexpr char kLogInstallFolder[] = "安装目录：";
+constexpr char kLogArchiveWritten[] = "临时压缩包：";
+constexpr char kLogArchiveFailed[] = "无法写入临时压缩包";
+constexpr char kLogFolderMade[] = "创建目录：";
+// The install folder or the folder at its drive root is a link or junction,
+// belongs to another user, or could not be made.
+constexpr char kLogFolderRefused[] =
+    "安装目录不可写入（是链接或联接、属于其他用户，或无法创建）：";
+constexpr char kLogFileWritten[] = "写入文件：";
+constexpr char kLogFailed[] = "失败：";
+constexpr char kLogArchiveDamaged[] = "压缩包已损坏，解压中止于：";
+constexpr char kLogRemoved[] = "已删除：";
+constexpr char kLogNotRemoved[] = "无法删除：";
+constexpr char kLogShortcutMade[] = "桌面快捷方式：";
+constexpr char kLogShortcutFailed[] = "无法创建桌面快捷方式：";
+constexpr char kLogRegistered[] = "已登记卸载程序和“应用和功能”条目：";
+constexpr char kLogNotRegistered[] = "无法登记卸载程序和“应用和功能”条目：";
+constexpr char kLogNoShortcut[] = "不创建桌面快捷方式 (/NOSHORTCUT)";
+constexpr char kLogClosedByUser[] = "用户关闭了安装程序";
+constexpr char kLogBadCommandLine[] = "命令行有误：";
+constexpr char kLogAnotherRunning[] = "另一个安装正在进行";
+constexpr char kLogExitCode[] = "退出代码：";

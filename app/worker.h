@@ -7,8 +7,16 @@
 // The start button's clicked event: the warning box, then the worker.
 void onStartClicked();
 
-// Deletes the temporary archive that this run wrote, if any. Worker thread.
-void deleteArchiveWritten();
+// Writes the product archive to the temporary folder or, failing that, to
+// the root of the install folder's drive, under a name no file has yet, and
+// keeps it held (see held_archive.h: heldArchivePath, heldArchiveSeam) until
+// deleteArchiveWritten. False, with the Windows error as the last error,
+// when neither could be written.
+bool writeTemporaryArchive(const char* installFolder);
+
+// Deletes the temporary archive that this run wrote, through its hold, if
+// any; false when it could not be deleted. Worker thread.
+bool deleteArchiveWritten();
 
 // Special folders: 3 the desktop, 11 the temporary folder; each ends in a
 // backslash, or is empty when Windows cannot say. The worker still joins

@@ -4,6 +4,7 @@
 # loader directly) and timed from its start to its exit:
 #   ours           the installer with the folder as its product, driven as a
 #                  user would (start click, OK, No), clicks posted at once
+#   ours /S        the same installer run unattended with /S (no window)
 #   NSIS silent    a makensis installer of the folder (zlib), run with /S
 #   NSIS progress  the same with its progress page, closed when done
 # for the x86_64 builds, then for the shipped i686 installer (tools/pack.sh)
@@ -69,9 +70,11 @@ win() { echo "Z:${1//\//\\}"; }
 # name | how | program | arguments
 peers=(
   "ours, x86_64|drive|$(win "$REPO/$OURS64/app/installer.exe")|"
+  "ours /S, x86_64|run|$(win "$REPO/$OURS64/app/installer.exe")|/S"
   "NSIS silent, x86_64|run|$(win "$D/nsis-amd64-unicode-silent.exe")|/S"
   "NSIS progress page, x86_64|run|$(win "$D/nsis-amd64-unicode-progress.exe")|"
   "ours, i686|drive|$(win "$D/ours-i686.exe")|"
+  "ours /S, i686|run|$(win "$D/ours-i686.exe")|/S"
   "NSIS silent, i686|run|$(win "$D/nsis-x86-unicode-silent.exe")|/S"
   "NSIS progress page, i686|run|$(win "$D/nsis-x86-unicode-progress.exe")|"
 )

@@ -15,19 +15,22 @@
 
 #include <cwchar>
 
+#include "app/command_line.h"
+#include "app/hardening.h"
 #include "app/registration.h"
+#include "app/run_log.h"
 #include "app/texts.h"
 #include "runtime/owners.h"
 #include "runtime/text.h"
 #include "runtime/wide.h"
-#include "uninstall/command_line.h"
 
 namespace {
 
-constexpr DWORD kRemoved = 0;
-constexpr DWORD kBadCommandLine = 87;
-constexpr DWORD kUserSaidNo = 1602;
-constexpr DWORD kNotRemoved = 1603;
+// The installer's exit codes, read for a removal.
+constexpr DWORD kRemoved = ExitInstalled;
+constexpr DWORD kBadCommandLine = ExitBadCommandLine;
+constexpr DWORD kUserSaidNo = ExitUserEnded;
+constexpr DWORD kNotRemoved = ExitFailed;
 
 // The shell-link class and interfaces, defined here rather than linked from
 // libuuid, which brings a whole table of identifiers along.
@@ -35,51 +38,14 @@ constexpr CLSID kShellLinkClass = {0x00021401, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x
 constexpr IID kShellLinkW = {0x000214F9, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 constexpr IID kPersistFile = {0x0000010B, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
-// DLLs are looked for in System32 only, never beside the program: a DLL
-// planted in the install folder or in Downloads is not loaded. Windows
-// before 8 without KB2533623 lacks SetDefaultDllDirectories; removing the
-// current folder from the search is what it has.
-void restrictDllSearch() {
-    using SetDirectories = BOOL(WINAPI*)(DWORD);
-    FARPROC found = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories");
-    auto setDefault = reinterpret_cast<SetDirectories>(reinterpret_cast<void*>(found));
-    if (!setDefault || !setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryW(L"");
-}
-
-// The /LOG= file: GBK lines written as UTF-8, CRLF ends.
-class Log {
-public:
-    explicit Log(const wchar_t* path) {
-        if (*path)
-            file_.reset(CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-    }
-    void line(std::initializer_list<const char*> parts) {
-        if (!file_) return;
-        Text gbk = concat(parts);
-        gbk = concat({gbk.get(), "\r\n"});
-        WideText wide(gbk.get());
-        int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-        if (n <= 1) return;
-        HeapBuffer<char> utf8(static_cast<char*>(std::malloc(static_cast<size_t>(n))));
-        if (!utf8) return;
-        WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.get(), n, nullptr, nullptr);
-        DWORD written = 0;
-        WriteFile(file_.get(), utf8.get(), static_cast<DWORD>(n - 1), &written, nullptr);
-    }
-
-private:
-    OwnedHandle file_;
-};
-
 struct Run {
-    UninstallCommand command;
+    bool silent = false;  // /S: no box at all
     Text folder;  // the install folder, no trailing backslash
     InstallList list;
 };
 
 int box(const Run& run, const char* text, UINT flags) {
-    if (run.command.silent) return IDOK;
+    if (run.silent) return IDOK;
     return MessageBoxW(nullptr, WideText(text), WideText(kUninstallTitle), flags | MB_TASKMODAL);
 }
 
@@ -128,7 +94,7 @@ bool pathStartsWith(const wchar_t* path, const wchar_t* prefix) {
 
 // The product's desktop shortcut, when it still points into the folder: a
 // shortcut the user has pointed elsewhere is theirs.
-void removeShortcut(Run& run, Log& log) {
+void removeShortcut(Run& run) {
     wchar_t desktop[MAX_PATH];
     if (FAILED(SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop))) return;
     Text lnk = concat({fromWide(desktop).get(), "\\", run.list.name.get(), ".lnk"});
@@ -144,7 +110,7 @@ void removeShortcut(Run& run, Log& log) {
     link.reset();
     Text inside = concat({run.folder.get(), "\\"});
     if (pathStartsWith(target, WideText(inside.get())) && DeleteFileW(wideLnk))
-        log.line({kUninstallLogRemoved, lnk.get()});
+        logLine({kLogRemoved, lnk.get()});
 }
 
 // The uninstaller's own file. Windows (and Wine) keep the file of a running
@@ -203,18 +169,18 @@ void removeSelf(const Run& run, const wchar_t* self) {
     }
 }
 
-DWORD uninstall(Run& run, const wchar_t* self, Log& log) {
+DWORD uninstall(Run& run, const wchar_t* self) {
     const Text listPath = concat({run.folder.get(), "\\", kInstallListName});
     if (!readInstallList(run.folder.get(), &run.list)) {
         Text message = concat({kUninstallNoList, listPath.get()});
-        log.line({message.get()});
+        logLine({message.get()});
         box(run, message.get(), MB_OK | MB_ICONERROR);
         return kNotRemoved;
     }
     const char* name = run.list.name.get();
-    if (!run.command.silent &&
+    if (!run.silent &&
         box(run, concat({kUninstallAskBefore, name, kUninstallAskAfter}).get(), MB_YESNO | MB_ICONQUESTION) != IDYES) {
-        log.line({kUninstallUserSaidNo});
+        logLine({kUninstallUserSaidNo});
         return kUserSaidNo;
     }
 
@@ -227,38 +193,38 @@ DWORD uninstall(Run& run, const wchar_t* self, Log& log) {
         if (!nobodyHolds(files.at(i))) blocked = files.at(i);
     for (int32_t i = 1; i <= files.count() && !blocked; ++i) {
         if (!deleteFile(files.at(i))) blocked = files.at(i);
-        else log.line({kUninstallLogRemoved, files.at(i)});
+        else logLine({kLogRemoved, files.at(i)});
     }
     if (blocked) {
         Text message = concat({kUninstallInUse, blocked, kUninstallRetryBefore, name, kUninstallRetryAfter});
-        log.line({message.get()});
+        logLine({message.get()});
         box(run, message.get(), MB_OK | MB_ICONERROR);
         return kNotRemoved;
     }
 
-    removeShortcut(run, log);
+    removeShortcut(run);
     for (int32_t i = 1; i <= order.count(); ++i) {
         if (!endsWithBackslash(order.at(i))) continue;
         Text folder = concat({run.folder.get(), "\\", order.at(i)});
-        if (RemoveDirectoryW(WideText(folder.get()))) log.line({kUninstallLogRemoved, folder.get()});
-        else if (exists(folder.get())) log.line({kUninstallLogKept, folder.get()});
+        if (RemoveDirectoryW(WideText(folder.get()))) logLine({kLogRemoved, folder.get()});
+        else if (exists(folder.get())) logLine({kUninstallLogKept, folder.get()});
     }
     Text key = concat({kUninstallKeyParent, run.list.key.get()});
     RegDeleteKeyW(HKEY_CURRENT_USER, WideText(key.get()));
-    log.line({kUninstallLogRemoved, "HKEY_CURRENT_USER\\", key.get()});
+    logLine({kLogRemoved, "HKEY_CURRENT_USER\\", key.get()});
     deleteFile(listPath.get());
     removeSelf(run, self);
 
     Text message = concat({name, kUninstallDone});
     if (RemoveDirectoryW(WideText(run.folder.get()))) {
-        log.line({kUninstallLogRemoved, run.folder.get()});
+        logLine({kLogRemoved, run.folder.get()});
         // The company folder above, when it is the product's own and empty.
         Text company = ownCompanyFolder(run);
         if (!company.empty() && RemoveDirectoryW(WideText(company.get())))
-            log.line({kUninstallLogRemoved, company.get()});
+            logLine({kLogRemoved, company.get()});
     } else if (exists(run.folder.get())) {
         message = concat({message.get(), kUninstallFolderKept, run.folder.get()});
-        log.line({kUninstallLogKept, run.folder.get()});
+        logLine({kUninstallLogKept, run.folder.get()});
     }
     box(run, message.get(), MB_OK | MB_ICONINFORMATION);
     return kRemoved;
@@ -269,9 +235,12 @@ DWORD uninstall(Run& run, const wchar_t* self, Log& log) {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     restrictDllSearch();
     Run run;
-    run.command = parseUninstallCommand(GetCommandLineW());
-    if (!run.command.valid) ExitProcess(kBadCommandLine);
-    Log log(run.command.logPath);
+    CommandLine line;
+    if (parseArguments(argumentsOf(GetCommandLineW()), SwitchVerySilent | SwitchLog, &line) !=
+        CommandLineOk)
+        ExitProcess(kBadCommandLine);
+    run.silent = (line.given & SwitchVerySilent) != 0;
+    if (!line.log.empty() && !openRunLog(line.log.p, line.log.n)) ExitProcess(kBadCommandLine);
     wchar_t self[MAX_PATH];
     DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) ExitProcess(kNotRemoved);
@@ -280,10 +249,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     wchar_t system[MAX_PATH];
     if (GetSystemDirectoryW(system, MAX_PATH)) SetCurrentDirectoryW(system);
     CoInitialize(nullptr);
-    DWORD code = uninstall(run, self, log);
+    DWORD code = uninstall(run, self);
     char digits[12];
     FixedText text(digits, sizeof digits);
     text.appendDecimal(code);
-    log.line({kUninstallLogExitCode, text.c_str()});
+    logLine({kLogExitCode, text.c_str()});
+    closeRunLog();
     ExitProcess(code);
 }

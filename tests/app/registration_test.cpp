@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/registration.h"
 #include "tests/support/test_files.h"
 #include "tests/unzip/zip_fixture.h"
-#include "uninstall/command_line.h"
 
 namespace {
 
@@ -188,33 +188,33 @@ TEST(Identity, VersionAndPublisherWithTheirDefaults) {
     }
 }
 
-TEST(UninstallCommandLine, SwitchesAndRefusals) {
+// The uninstaller takes the installer's /S (and /VERYSILENT) and /LOG= only.
+TEST(UninstallCommandLine, TheUninstallersSwitches) {
+    constexpr uint32_t kUninstallerSwitches = SwitchVerySilent | SwitchLog;
     struct Case {
         const wchar_t* line;
-        bool valid, silent;
+        bool accepted, silent;
         const wchar_t* log;
     } cases[] = {
         {L"uninstall.exe", true, false, L""},
-        {L"\"C:\\a b\\uninstall.exe\"", true, false, L""},
         {L"\"C:\\a b\\uninstall.exe\" /S", true, true, L""},
         {L"uninstall.exe /s", true, true, L""},
         {L"uninstall.exe /LOG=C:\\u.log /S", true, true, L"C:\\u.log"},
-        {L"uninstall.exe /log=\"C:\\a b\\u.log\"", true, false, L"C:\\a b\\u.log"},
-        {L"uninstall.exe \"/LOG=C:\\a b\\卸载.log\"  /S ", true, true, L"C:\\a b\\卸载.log"},
+        {L"uninstall.exe /log=\"C:\\a b\\卸载.log\"", true, false, L"C:\\a b\\卸载.log"},
         {L"uninstall.exe /SILENT", false, false, L""},
+        {L"uninstall.exe /D=C:\\x", false, false, L""},
+        {L"uninstall.exe /NOSHORTCUT", false, false, L""},
         {L"uninstall.exe /LOG=", false, false, L""},
         {L"uninstall.exe /X", false, false, L""},
-        {L"uninstall.exe S", false, false, L""},
     };
     for (const Case& c : cases) {
-        UninstallCommand command = parseUninstallCommand(c.line);
-        EXPECT_EQ(command.valid, c.valid) << testing::PrintToString(std::wstring(c.line));
-        if (!c.valid) continue;
-        EXPECT_EQ(command.silent, c.silent) << testing::PrintToString(std::wstring(c.line));
-        EXPECT_EQ(std::wstring(command.logPath), c.log);
+        CommandLine line;
+        bool accepted = parseArguments(argumentsOf(c.line), kUninstallerSwitches, &line) == CommandLineOk;
+        EXPECT_EQ(accepted, c.accepted) << testing::PrintToString(std::wstring(c.line));
+        if (!accepted) continue;
+        EXPECT_EQ((line.given & SwitchVerySilent) != 0, c.silent) << testing::PrintToString(std::wstring(c.line));
+        EXPECT_EQ(std::wstring(line.log.p, line.log.n), c.log);
     }
-    std::wstring longLog = L"u.exe /LOG=" + std::wstring(kLogPathCapacity + 5, L'x');
-    EXPECT_FALSE(parseUninstallCommand(longLog.c_str()).valid);
 }
 
 }  // namespace

@@ -7,9 +7,11 @@ const wchar_t kInstallerTitle[] = L"Zorvane工具12 - 安装程序";
 
 std::wstring installerPath() { return environment(L"INSTALLER"); }
 
-InstallerSession::InstallerSession(const std::vector<std::wstring>& environment) {
+InstallerSession::InstallerSession(const std::vector<std::wstring>& environment,
+                                   const std::wstring& arguments) {
     std::wstring exe = installerPath();
-    if (exe.empty() || !process_.start(L"\"" + exe + L"\"", nullptr, environment)) return;
+    std::wstring commandLine = L"\"" + exe + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+    if (exe.empty() || !process_.start(commandLine, nullptr, environment)) return;
     // A packed installer may carry its publisher's title (INSTALLER_TITLE).
     const std::wstring title = ::environment(L"INSTALLER_TITLE");
     main_ = process_.waitWindow(nullptr, title.empty() ? kInstallerTitle : title.c_str(), 60000);

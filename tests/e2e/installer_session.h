@@ -33,8 +33,10 @@ extern const wchar_t kInstallerTitle[];  // L"Zorvane工具12 - 安装程序"
 class InstallerSession {
 public:
     // Starts the installer and waits for its window. Check ok() after.
-    // `environment` changes variables for the installer ("NAME=value").
-    explicit InstallerSession(const std::vector<std::wstring>& environment = {});
+    // `environment` changes variables for the installer ("NAME=value");
+    // `arguments` follow the program's name on its command line.
+    explicit InstallerSession(const std::vector<std::wstring>& environment = {},
+                              const std::wstring& arguments = L"");
     bool ok() const { return main_ != nullptr; }
     DrivenProcess& process() { return process_; }
     HWND window() const { return main_; }
