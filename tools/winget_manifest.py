@@ -68,7 +68,7 @@ def main():
             "  Silent: /S",
             "  SilentWithProgress: /SILENT",
             "  InstallLocation: /D=<INSTALLPATH>",
-            "  Log: /LOG=<LOGPATH>",
+            "  Log: /LOG=\"<LOGPATH>\"",
             "ExpectedReturnCodes:",
         ] + [line for code, response in RETURN_CODES for line in (
             f"  - InstallerReturnCode: {code}", f"    ReturnResponse: {response}")] + [

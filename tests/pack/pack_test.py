@@ -601,7 +601,7 @@ def winget(directory):
                                          f'PackageName: "{NAME}"'],
         f"{package}.installer.yaml": [
             "InstallerType: exe", "Scope: user", "  Silent: /S", "  SilentWithProgress: /SILENT",
-            "  InstallLocation: /D=<INSTALLPATH>", "  Log: /LOG=<LOGPATH>", f"InstallerSha256: {sha}",
+            "  InstallLocation: /D=<INSTALLPATH>", "  Log: /LOG=\"<LOGPATH>\"", f"InstallerSha256: {sha}",
             f'InstallerUrl: "{INSTALLER_URL}"', f'ProductCode: "{COMPANY}_{NAME}"', 'DisplayVersion: "2.5.1"',
             "  - InstallerReturnCode: 1602", "    ReturnResponse: cancelledByUser",
             "  - InstallerReturnCode: 1603", "  - InstallerReturnCode: 1618", "ManifestVersion: 1.6.0"],

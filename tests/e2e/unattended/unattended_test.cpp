@@ -17,6 +17,9 @@ namespace {
 
 const std::wstring kCompanyFolder = L"C:\\Zorvane软件";
 const std::wstring kDefaultFolder = kCompanyFolder + L"\\Zorvane工具11";
+// The product's installed-apps entry, below HKEY_CURRENT_USER.
+const std::wstring kEntryKey =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zorvane软件_Zorvane工具11";
 const std::wstring kProgram = L"Zorvane工具11.exe";
 
 std::wstring desktopShortcut() {
@@ -27,6 +30,7 @@ std::wstring desktopShortcut() {
 
 void cleanMachine(const std::vector<std::wstring>& folders = {}) {
     removeTree(kCompanyFolder);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kEntryKey.c_str());
     for (const std::wstring& f : folders) removeTree(f);
     DeleteFileW(desktopShortcut().c_str());
     DeleteFileW((temporaryFolder() + L"tool.zip").c_str());
@@ -81,17 +85,34 @@ testing::AssertionResult logHas(const std::wstring& log, const std::wstring& par
     return testing::AssertionFailure() << "log lacks \"" << utf8(part) << "\" in:\n" << utf8(log);
 }
 
+// The product's files, and beside them what a successful installation
+// leaves for its removal: the uninstaller and its list.
 void expectProductInstalled(const std::wstring& folder) {
     const std::wstring reference = environment(L"PRODUCT");
     Tree expected = listTree(reference);
     ASSERT_GE(expected.size(), 7u);
-    EXPECT_EQ(listTree(folder), expected) << utf8(folder);
+    Tree installed = listTree(folder);
+    for (const wchar_t* own : {L"uninstall.exe", L"uninstall.lst"}) {
+        EXPECT_GT(installed[own], 0) << utf8(own);
+        installed.erase(own);
+    }
+    EXPECT_EQ(installed, expected) << utf8(folder);
     for (const auto& entry : expected) {
         if (entry.second < 0) continue;
         EXPECT_TRUE(readFileBytes(folder + L"\\" + entry.first) ==
                     readFileBytes(reference + L"\\" + entry.first))
             << utf8(entry.first);
     }
+}
+
+// A text value of the product's installed-apps entry; empty when there is none.
+std::wstring entryValue(const wchar_t* name) {
+    wchar_t value[1024] = {};
+    DWORD size = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, kEntryKey.c_str(), name, RRF_RT_REG_SZ, nullptr, value, &size) !=
+        ERROR_SUCCESS)
+        return L"";
+    return value;
 }
 
 void expectNoTemporaryArchive() {
@@ -113,6 +134,9 @@ TEST_F(Unattended, QuietRunInstallsIntoTheDefaultFolderWithoutAWindow) {
     EXPECT_EQ(o.code, 0u);
     EXPECT_FALSE(o.windowSeen);
     expectProductInstalled(kDefaultFolder);
+    // The installed-apps entry names the folder and the quiet removal.
+    EXPECT_EQ(entryValue(L"InstallLocation"), kDefaultFolder);
+    EXPECT_EQ(entryValue(L"QuietUninstallString"), L"\"" + kDefaultFolder + L"\\uninstall.exe\" /S");
     EXPECT_TRUE(exists(desktopShortcut()));
     expectNoTemporaryArchive();
 }
