@@ -94,10 +94,13 @@ std::wstring shortcutWorkingFolder(const std::wstring& lnk) {
 }
 
 // Every file of the product folder is installed with its bytes, and nothing
-// else is there.
+// else is there but what its removal needs: the uninstaller and the install
+// list.
 void expectGenuineProduct() {
     const std::wstring product = environment(L"PRODUCT");
     Tree expected = listTree(product), installed = listTree(kInstallFolder);
+    for (const wchar_t* removal : {L"uninstall.exe", L"uninstall.lst"})
+        EXPECT_EQ(installed.erase(removal), 1u) << "a file of the removal is missing";
     EXPECT_EQ(installed, expected);
     for (const auto& entry : expected) {
         if (entry.second < 0) continue;
