@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "app/texts.h"
 #include "runtime/fatal.h"
 #include "runtime/owners.h"
 #include "runtime/text.h"
@@ -88,6 +89,14 @@ void closeRunLog() {
     AcquireSRWLockExclusive(&logLock);
     logFile.reset();
     ReleaseSRWLockExclusive(&logLock);
+}
+
+void closeRunLog(int32_t exitCode) {
+    char digits[16];
+    FixedText number(digits, sizeof digits);
+    number.appendDecimal(exitCode);
+    logLine({kLogExitCode, number.c_str()});
+    closeRunLog();
 }
 
 void logLine(std::initializer_list<const char*> parts) {

@@ -15,6 +15,8 @@ bool openRunLog(const wchar_t* path);
 bool openRunLog(const wchar_t* path, size_t length);
 bool runLogOpen();
 void closeRunLog();
+// The run's last line, its exit code; then the log is closed.
+void closeRunLog(int32_t exitCode);
 
 // One line made of the parts in order (null parts count as empty).
 void logLine(std::initializer_list<const char*> parts);

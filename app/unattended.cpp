@@ -37,11 +37,7 @@ Text folderGiven;
 OwnedHandle installationMutex;  // held until the process ends
 
 [[noreturn]] void finishRun(int32_t code) {
-    char digits[16];
-    FixedText number(digits, sizeof digits);
-    number.appendDecimal(code);
-    logLine({kLogExitCode, number.c_str()});
-    closeRunLog();
+    closeRunLog(code);
     exitInstaller(code);
 }
 

@@ -250,10 +250,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (GetSystemDirectoryW(system, MAX_PATH)) SetCurrentDirectoryW(system);
     CoInitialize(nullptr);
     DWORD code = uninstall(run, self);
-    char digits[12];
-    FixedText text(digits, sizeof digits);
-    text.appendDecimal(code);
-    logLine({kLogExitCode, text.c_str()});
-    closeRunLog();
+    closeRunLog(static_cast<int32_t>(code));
     ExitProcess(code);
 }
