@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 
 const wchar_t kInstallerTitle[] = L"Zorvane工具12 - 安装程序";
 
@@ -140,4 +141,23 @@ HWND pressInstallLine(InstallerSession& s) {
     HWND dialog = waitFolderBrowser(s.process());
     mouseUp();
     return dialog;
+}
+
+ShortcutFields readShortcut(const std::wstring& lnk) {
+    ShortcutFields fields;
+    IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link))))
+        return fields;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        wchar_t path[MAX_PATH] = {};
+        if (SUCCEEDED(file->Load(lnk.c_str(), STGM_READ))) {
+            if (SUCCEEDED(link->GetPath(path, MAX_PATH, nullptr, 0))) fields.target = path;
+            if (SUCCEEDED(link->GetWorkingDirectory(path, MAX_PATH))) fields.workingFolder = path;
+        }
+        file->Release();
+    }
+    link->Release();
+    return fields;
 }

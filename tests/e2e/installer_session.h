@@ -82,3 +82,10 @@ std::wstring computerName();
 // Walks the browser's tree with the keyboard, as a user would, down to each
 // name of `names` in turn, opening each one but the last.
 testing::AssertionResult selectInTree(HWND dialog, const std::vector<std::wstring>& names);
+
+// What a shortcut (.lnk) starts and in which folder; both empty when it
+// cannot be read. COM must be initialised on the calling thread.
+struct ShortcutFields {
+    std::wstring target, workingFolder;
+};
+ShortcutFields readShortcut(const std::wstring& lnk);

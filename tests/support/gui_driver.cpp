@@ -244,6 +244,11 @@ std::wstring environment(const wchar_t* name) {
     return n && n < 1024 ? std::wstring(buffer, n) : std::wstring();
 }
 
+std::wstring environmentOr(const wchar_t* name, const wchar_t* fallback) {
+    std::wstring value = environment(name);
+    return value.empty() ? fallback : value;
+}
+
 std::vector<HWND> windowsOfClass(const DrivenProcess& p, const wchar_t* cls) {
     std::vector<HWND> found;
     for (HWND w : topLevelWindows(p.id()))

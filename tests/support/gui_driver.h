@@ -98,3 +98,5 @@ bool waitGone(HWND hwnd, DWORD timeoutMs = 10000);
 std::wstring programFolder();
 // The environment variable's value, or empty.
 std::wstring environment(const wchar_t* name);
+// The environment variable's value, or `fallback` when it is unset or empty.
+std::wstring environmentOr(const wchar_t* name, const wchar_t* fallback);

@@ -75,24 +75,6 @@ void cleanMachine() {
     DeleteFileW(reportFile().c_str());
 }
 
-std::wstring shortcutWorkingFolder(const std::wstring& lnk) {
-    std::wstring folder;
-    IShellLinkW* link = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(&link))))
-        return folder;
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-        wchar_t path[MAX_PATH] = {};
-        if (SUCCEEDED(file->Load(lnk.c_str(), STGM_READ)) &&
-            SUCCEEDED(link->GetWorkingDirectory(path, MAX_PATH)))
-            folder = path;
-        file->Release();
-    }
-    link->Release();
-    return folder;
-}
-
 // Every file of the product folder is installed with its bytes, and nothing
 // else is there but what its removal needs: the uninstaller and the install
 // list.
@@ -220,7 +202,7 @@ TEST_F(Security, FromADownloadsFolderWithPlantedDlls) {
     EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(reported.data()),
                            reported.size() / sizeof(wchar_t)),
               kInstallFolder);
-    EXPECT_EQ(shortcutWorkingFolder(desktopFolder() + kProgram + L".lnk"), kInstallFolder);
+    EXPECT_EQ(readShortcut(desktopFolder() + kProgram + L".lnk").workingFolder, kInstallFolder);
 
     std::set<std::wstring> loaded;
     for (const auto& entry : listTree(kDownloads)) {

@@ -17,10 +17,6 @@
 
 namespace {
 
-std::wstring environmentOr(const wchar_t* name, const wchar_t* fallback) {
-    std::wstring value = environment(name);
-    return value.empty() ? fallback : value;
-}
 const std::wstring kInstallFolder = environmentOr(L"INSTALL_FOLDER", L"C:\\Zorvane软件\\Zorvane工具11");
 const std::wstring kProgram = environmentOr(L"PROGRAM", L"Zorvane工具11");
 const std::wstring kCompanyFolder = kInstallFolder.substr(0, kInstallFolder.rfind(L'\\'));
