@@ -47,7 +47,11 @@ def payload(tiny):
             f.write(windows_program(rng.randbytes(40000)))
         return folder
     folder = os.path.join(DATA, "install-payload")
-    if not os.path.exists(os.path.join(folder, PRODUCT + ".exe")):
+    # Made again when its program is missing or not a Windows program (as an
+    # older make_payload.py wrote it, which packing now refuses).
+    program = os.path.join(folder, PRODUCT + ".exe")
+    if not os.path.exists(program) or open(program, "rb").read(2) != b"MZ":
+        shutil.rmtree(folder, ignore_errors=True)
         subprocess.run([sys.executable, os.path.join(REPO, "bench", "make_payload.py"), folder,
                         os.path.join(DATA, "install-payload.zip"), "--program", PRODUCT + ".exe"],
                        check=True)

@@ -25,7 +25,10 @@ D=$REPO/build/bench-data/whole-$SIZE
 PRODUCT="Zorvane工具11"
 PAYLOAD=$D/payload
 mkdir -p "$D"
-if [ ! -f "$PAYLOAD/$PRODUCT.exe" ]; then
+# Made again when its program is missing or not a Windows program (as an
+# older make_payload.py wrote it, which packing now refuses).
+if [ "$(head -c 2 "$PAYLOAD/$PRODUCT.exe" 2>/dev/null)" != MZ ]; then
+  rm -rf "$PAYLOAD"
   size=(); [ $SIZE = tiny ] && size=(--files 30 --megabytes 2)
   python3 bench/make_payload.py "$PAYLOAD" "$D/payload.zip" --program "$PRODUCT.exe" "${size[@]}"
 fi
