@@ -83,12 +83,7 @@ TEST(Keyboard, AltF4AndCloseRaiseTheCancelControl) {
         }));
         if (keys) {
             SetForegroundWindow(window);
-            INPUT in[4] = {};
-            for (INPUT& i : in) i.type = INPUT_KEYBOARD;
-            in[0].ki.wVk = in[3].ki.wVk = VK_MENU;
-            in[1].ki.wVk = in[2].ki.wVk = VK_F4;
-            in[2].ki.dwFlags = in[3].ki.dwFlags = KEYEVENTF_KEYUP;
-            SendInput(4, in, sizeof in[0]);
+            pressChord(VK_MENU, VK_F4);
         } else {
             PostMessageW(window, WM_CLOSE, 0, 0);
         }

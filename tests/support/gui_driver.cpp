@@ -264,6 +264,15 @@ void pressKey(WORD vk) {
     SendInput(2, in, sizeof in[0]);
 }
 
+void pressChord(WORD modifier, WORD vk) {
+    INPUT in[4] = {};
+    for (INPUT& i : in) i.type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[3].ki.wVk = modifier;
+    in[1].ki.wVk = in[2].ki.wVk = vk;
+    in[2].ki.dwFlags = in[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(4, in, sizeof in[0]);
+}
+
 std::string utf8(const std::wstring& w) {
     char buffer[1024];
     int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), buffer, sizeof buffer,

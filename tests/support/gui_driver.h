@@ -42,6 +42,8 @@ std::wstring windowText(HWND hwnd);
 std::vector<HWND> windowsOfClass(const DrivenProcess& p, const wchar_t* cls);
 // Presses and releases a key on the real keyboard.
 void pressKey(WORD vk);
+// A key pressed while a modifier is held (Shift+Tab, Alt+F4).
+void pressChord(WORD modifier, WORD vk);
 // UTF-8 for messages.
 std::string utf8(const std::wstring& w);
 std::wstring className(HWND hwnd);
