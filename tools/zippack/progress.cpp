@@ -11,7 +11,7 @@ constexpr auto kBarInterval = std::chrono::milliseconds(200);
 constexpr auto kLineInterval = std::chrono::seconds(3);
 constexpr int kBarWidth = 30;
 
-// MB as everywhere else the packing tools and the README count them:
+// MB as everywhere else the packing tools and docs/packing.md count them:
 // 1,000,000 bytes.
 std::string megabytes(uint64_t bytes) {
     char buffer[32];
