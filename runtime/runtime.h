@@ -26,12 +26,15 @@ struct tagMSG;
 void setMessagePreCheck(bool (*preTranslate)(const tagMSG& msg));
 int runMessageLoop();
 
-// The clean-up routine that the exit operation runs once.
-void registerCleanUp(void (*cleanUp)());
+// The clean-up routine that the exit operation runs once, on the main
+// thread, with the code the process then ends with.
+void registerCleanUp(void (*cleanUp)(int32_t exitCode));
 
 // Ends the installer with `code`. From any thread; a worker's request is
 // forwarded synchronously to the main thread, which runs the clean-up routine
-// once and ends the process. Never returns.
+// once and ends the process. When two threads ask at once, the main thread
+// takes the first request it sees and the process ends with that code alone.
+// Never returns.
 [[noreturn]] void exitInstaller(int32_t code);
 
 // Events are delivered only while the suppression counter is 0.

@@ -26,13 +26,13 @@ HWND hiddenWindow;
 bool (*messagePreCheck)(const MSG&);
 std::atomic<int> suppressionCount{0};
 std::atomic<bool> exiting{false};
-std::atomic<void (*)()> cleanUpRoutine{nullptr};
+std::atomic<void (*)(int32_t)> cleanUpRoutine{nullptr};
 
 [[noreturn]] void exitOnMainThread(int32_t code) {
     // A second exit (for example from inside the clean-up routine) finds the
     // routine already taken and ends the process without running it again.
     exiting = true;
-    if (void (*cleanUp)() = cleanUpRoutine.exchange(nullptr)) cleanUp();
+    if (void (*cleanUp)(int32_t) = cleanUpRoutine.exchange(nullptr)) cleanUp(code);
     OleUninitialize();
     ExitProcess(static_cast<UINT>(code));
 }
@@ -114,14 +114,19 @@ int runMessageLoop() {
     return static_cast<int>(msg.wParam);
 }
 
-void registerCleanUp(void (*cleanUp)()) { cleanUpRoutine = cleanUp; }
+void registerCleanUp(void (*cleanUp)(int32_t exitCode)) { cleanUpRoutine = cleanUp; }
 
 void exitInstaller(int32_t code) {
     suppressEvents();  // for good: no event reaches a handler from now on
-    if (!onMainThread() && hiddenWindow)
+    if (!onMainThread() && hiddenWindow) {
         SendMessageW(hiddenWindow, kMsgExit, static_cast<WPARAM>(static_cast<uint32_t>(code)), 0);
+        // The main thread is ending the process with the code it took
+        // first: this thread only waits for that.
+        for (;;) Sleep(INFINITE);
+    }
     if (onMainThread() && !exiting) exitOnMainThread(code);
-    // The main thread could not be reached or is already exiting.
+    // Exiting again from inside the clean-up routine, or the main thread
+    // could not be reached.
     ExitProcess(static_cast<UINT>(code));
 }
 

@@ -56,10 +56,19 @@ inline size_t gbkCharLength(const char* s) {
     return isGbkLead(static_cast<unsigned char>(s[0])) && s[1] ? 2 : 1;
 }
 
-// Converts UTF-8 bytes to a GBK text. False, and an empty text, when the
-// bytes are not UTF-8 or a character has no GBK form. Implemented per
-// platform.
-bool gbkFromUtf8(const char* utf8, size_t length, Text* gbk);
+// Converts GBK bytes to a UTF-8 text. False, and an empty text, when the
+// bytes are not GBK. Implemented per platform.
+bool utf8FromGbk(const char* gbk, size_t length, Text* utf8);
+
+// Byte length of the UTF-8 character at s (1 to 4; 1 at a byte that starts
+// none, and never past a NUL).
+inline size_t utf8CharLength(const char* s) {
+    const unsigned char lead = static_cast<unsigned char>(s[0]);
+    const size_t n = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    for (size_t i = 1; i < n; ++i)
+        if (!s[i]) return i;
+    return n;
+}
 
 // True when the last character (not merely the last byte) is a backslash.
 bool endsWithBackslash(const char* s);

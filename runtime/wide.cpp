@@ -1,26 +1,25 @@
-#include "runtime/wide.h"
-
-#include <cstdlib>
+// The GBK side of the UTF-16 texts, through code page 936 whatever the
+// system's ANSI code page is.
+#include <windows.h>
 
 #include "runtime/fatal.h"
 #include "runtime/owners.h"
+#include "runtime/wide.h"
 
 WideText::WideText(const char* gbk) {
-    const char* s = gbk ? gbk : "";
-    int n = MultiByteToWideChar(kGbkCodePage, 0, s, -1, nullptr, 0);
-    if (n <= 0) n = 1;
+    if (textEmpty(gbk)) return;
+    int n = MultiByteToWideChar(kGbkCodePage, 0, gbk, -1, nullptr, 0);  // with the terminator
+    if (n <= 1) return;
     p_ = static_cast<wchar_t*>(allocateOrDie(static_cast<size_t>(n) * sizeof(wchar_t)));
-    p_[0] = L'\0';
-    MultiByteToWideChar(kGbkCodePage, 0, s, -1, p_, n);
+    MultiByteToWideChar(kGbkCodePage, 0, gbk, -1, p_, n);
+    n_ = static_cast<size_t>(n - 1);
 }
-
-WideText::~WideText() { std::free(p_); }
 
 bool gbkFromWide(const wchar_t* s, int length, Text* out) {
     *out = Text();
     if (!s || length <= 0) return true;
     // WC_NO_BEST_FIT_CHARS: a character GBK cannot hold becomes "?", as the
-    // ANSI functions do, never a look-alike that could change a path.
+    // ANSI functions do, never a look-alike.
     BOOL lossy = FALSE;
     int n = WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, s, length, nullptr, 0, "?",
                                 &lossy);
@@ -37,30 +36,24 @@ Text fromWide(const wchar_t* s, int length) {
     return t;
 }
 
-Text fromWide(const wchar_t* s) { return fromWide(s, s ? static_cast<int>(wcslen(s)) : 0); }
+Text fromWide(const wchar_t* s) { return fromWide(s, static_cast<int>(wideLength(s))); }
 
-Text gbkPath(const wchar_t* path) {
-    Text gbk;
-    if (!path || gbkFromWide(path, static_cast<int>(wcslen(path)), &gbk)) return gbk;
-    // The short (8.3) name is made of characters the long name can give up:
-    // it is the same folder under a name that GBK may hold.
-    DWORD n = GetShortPathNameW(path, nullptr, 0);  // includes the terminator
-    if (n == 0) return Text();
-    HeapBuffer<wchar_t> shortPath(static_cast<wchar_t*>(allocateOrDie(n * sizeof(wchar_t))));
-    DWORD got = GetShortPathNameW(path, shortPath.get(), n);
-    bool held = got > 0 && got < n && gbkFromWide(shortPath.get(), static_cast<int>(got), &gbk);
-    return held ? gbk : Text();
+bool wideFromGbk(const char* gbk, size_t length, WideText* out) {
+    *out = WideText();
+    if (length == 0) return true;
+    int n = MultiByteToWideChar(kGbkCodePage, MB_ERR_INVALID_CHARS, gbk, static_cast<int>(length), nullptr, 0);
+    if (n <= 0) return false;
+    HeapBuffer<wchar_t> wide(static_cast<wchar_t*>(allocateOrDie(static_cast<size_t>(n) * sizeof(wchar_t))));
+    MultiByteToWideChar(kGbkCodePage, MB_ERR_INVALID_CHARS, gbk, static_cast<int>(length), wide.get(), n);
+    *out = WideText(wide.get(), static_cast<size_t>(n));
+    return true;
 }
 
-bool gbkFromUtf8(const char* utf8, size_t length, Text* gbk) {
-    *gbk = Text();
+bool utf8FromGbk(const char* gbk, size_t length, Text* utf8) {
+    *utf8 = Text();
     if (length == 0) return true;
-    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, static_cast<int>(length), nullptr, 0);
-    if (n <= 0) return false;
-    HeapBuffer<wchar_t> wide(
-        static_cast<wchar_t*>(allocateOrDie(static_cast<size_t>(n) * sizeof(wchar_t))));
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, static_cast<int>(length), wide.get(), n);
-    bool held = gbkFromWide(wide.get(), n, gbk);
-    if (!held) *gbk = Text();
-    return held;
+    WideText wide;
+    if (!wideFromGbk(gbk, length, &wide)) return false;
+    *utf8 = utf8FromWide(wide, wide.size());
+    return true;
 }

@@ -79,9 +79,12 @@ bool writeToFile(void* file, std::initializer_list<const ByteSetRecord*> parts) 
 }
 
 bool writeFile(const char* path, std::initializer_list<const ByteSetRecord*> parts) {
-    if (textEmpty(path)) return false;
-    OwnedHandle file(CreateFileW(WideText(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    return !textEmpty(path) && writeFile(WideText(path).c_str(), parts);
+}
+
+bool writeFile(const wchar_t* path, std::initializer_list<const ByteSetRecord*> parts) {
+    if (!path || !*path) return false;
+    OwnedHandle file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     bool ok = writeToFile(file.get(), parts);
     // The close is the last write's check, so its answer counts.

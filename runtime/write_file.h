@@ -15,6 +15,8 @@
 // file, through a small buffer: a large one (the product archive) would
 // otherwise stay in the process's working set once read.
 bool writeFile(const char* path, std::initializer_list<const ByteSetRecord*> parts);
+// The same for a UTF-16 path.
+bool writeFile(const wchar_t* path, std::initializer_list<const ByteSetRecord*> parts);
 
 // Writes the data bytes of each part in order to an open file (a Windows
 // handle with write access), at its current position; the file stays open.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/wide.h"
 #include "unzip.h"
 #include "unzip/item_name.h"
 #include "unzip/item_record.h"
@@ -32,7 +33,6 @@ namespace {
 
 constexpr int32_t kMaxItems = 65535;
 constexpr uint32_t kCopyBufferSize = 16384;
-constexpr size_t kStoredNameSize = 3 * kItemNameSize;  // UTF-8 takes up to 3 bytes for 2 of GBK
 constexpr uint32_t kEndSearchLength = 0xFFFF + kEndRecordSize;  // the longest comment, then the record
 
 // --- minizip's file functions, over the reader's seam -----------------------
@@ -205,18 +205,18 @@ ReaderResult readLocalHeader(unzFile zip, uint8_t** extra, uint32_t* extraLength
     return result;
 }
 
-// The item's name in the program's text: GBK bytes as stored, or, when the
-// entry says its name is UTF-8 (general-purpose bit 11), that name converted.
-// False for a name GBK cannot hold or that does not fit the record.
+// The item's name as UTF-8: a name the entry marks as UTF-8 (general-purpose
+// bit 11) as it is, any other read as GBK and converted. False for bytes
+// that are not what they claim, a NUL among them, or a name of
+// kItemNameLimit UTF-16 units or more: refused rather than cut or garbled.
 bool itemName(const char* stored, uLong length, uLong flags, char (&name)[kItemNameSize]) {
-    const bool utf8 = (flags & kFlagUtf8) != 0;
-    Text converted;
-    if (utf8 && !gbkFromUtf8(stored, length, &converted)) return false;
-    const char* text = utf8 ? converted.c_str() : stored;
-    size_t size = utf8 ? converted.size() : length;
-    if (size >= kItemNameSize || std::memchr(text, 0, size)) return false;
-    std::memcpy(name, text, size);
-    name[size] = '\0';
+    if (std::memchr(stored, 0, length)) return false;
+    Text utf8;
+    if (flags & kFlagUtf8) utf8 = Text(stored, length);
+    else if (!utf8FromGbk(stored, length, &utf8)) return false;
+    WideText wide;
+    if (!wideFromUtf8(utf8.c_str(), utf8.size(), &wide) || wide.size() >= kItemNameLimit) return false;
+    std::memcpy(name, utf8.c_str(), utf8.size() + 1);
     return true;
 }
 
@@ -224,8 +224,9 @@ bool itemName(const char* stored, uLong length, uLong flags, char (&name)[kItemN
 ReaderResult describeCurrent(ArchiveReader* reader, int32_t index, ArchiveItem* item) {
     ArchiveItem record = {};
     unz_file_info info;
-    // Room for a UTF-8 name whose GBK form fits the record.
-    char stored[kStoredNameSize];
+    // Room for any name that can fit the record: fewer UTF-16 units than
+    // bytes in either form.
+    char stored[kItemNameSize];
     if (unzGetCurrentFileInfo(reader->zip, &info, stored, sizeof stored, nullptr, 0, nullptr, 0) !=
         UNZ_OK)
         return ReaderCorrupt;
@@ -280,7 +281,7 @@ void createUnderBase(ArchiveReader* reader, const char* relative, size_t length)
 void createFolders(ArchiveReader* reader, const char* path, size_t length) {
     if (length == 0) return;
     const char* end = path + length;
-    for (const char* p = path; p < end; p += gbkCharLength(p))
+    for (const char* p = path; p < end; p += utf8CharLength(p))
         if (isPathSeparator(*p) && p > path) createUnderBase(reader, path, static_cast<size_t>(p - path));
     createUnderBase(reader, path, length);
 }

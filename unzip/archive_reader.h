@@ -24,12 +24,15 @@ enum ReaderResult : uint32_t {
     ReaderBadArgs = 0x10000,    // no reader, or an index outside the archive
 };
 
-constexpr size_t kItemNameSize = 260;  // names of 260 bytes or more are refused
+// Names of 260 UTF-16 units or more are refused; the UTF-8 form of a
+// shorter one takes at most three bytes a unit.
+constexpr size_t kItemNameLimit = 260;
+constexpr size_t kItemNameSize = 3 * kItemNameLimit;
 
 // One item, copied by value.
 struct ArchiveItem {
     int32_t index;               // position in the central directory; for index -1, the item count
-    char name[kItemNameSize];    // as stored (GBK bytes, "/" separators; a folder ends in "/")
+    char name[kItemNameSize];    // UTF-8, "/" separators as stored; a folder ends in "/"
     uint32_t attributes;         // Windows attribute bits (item_record.h)
     FileTime accessTime;         // 0 when the DOS stamp is not a valid date
     FileTime creationTime;
@@ -39,7 +42,7 @@ struct ArchiveItem {
 };
 
 // The same layout in 32-bit and 64-bit builds.
-static_assert(sizeof(ArchiveItem) == 300, "ArchiveItem is a fixed-size record");
+static_assert(sizeof(ArchiveItem) == 820, "ArchiveItem is a fixed-size record");
 
 struct ArchiveReader;
 
@@ -55,11 +58,12 @@ ReaderResult OpenArchive(const char* path, ArchiveReader** reader,
 
 // Describes item `index` into *item. Index -1 answers the item count in
 // `index` with everything else empty. The most recent record is cached.
-// A name marked UTF-8 (general-purpose bit 11) is converted to GBK. Also
-// ReaderCorrupt: a method other than stored (0) and deflated (8); a name of
-// 260 bytes or more (in GBK), or one GBK cannot hold, which is refused rather
-// than cut or garbled; and the last counted item when the directory goes on
-// after it (the end record counts fewer entries than the directory holds).
+// The name is UTF-8: a name marked UTF-8 (general-purpose bit 11) as it is,
+// any other read as GBK and converted. Also ReaderCorrupt: a method other
+// than stored (0) and deflated (8); a name of kItemNameLimit UTF-16 units or
+// more, or one that is not valid GBK or UTF-8, which is refused rather than
+// cut or garbled; and the last counted item when the directory goes on after
+// it (the end record counts fewer entries than the directory holds).
 ReaderResult GetItem(ArchiveReader* reader, int32_t index, ArchiveItem* item);
 
 // What the extraction engine asks of UnzipItem beyond the reader's own rules.

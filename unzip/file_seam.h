@@ -1,9 +1,9 @@
 #pragma once
 // The file calls of the archive reader and the extraction engine, gathered in
 // one table so that both build on Windows (the product) and natively on
-// POSIX systems (fuzzing, benchmarks). Paths are GBK texts; each platform side
-// converts them for its own calls (the Windows side to UTF-16 through code
-// page 936, whatever the system's ANSI code page is).
+// POSIX systems (fuzzing, benchmarks). Paths are UTF-8 texts, so that a path
+// in any script reaches the platform whole: the Windows side converts them to
+// UTF-16, the POSIX side takes them as they are.
 //
 // `opaque` is handed back to every function unchanged; the platform tables
 // leave it null, a test or fuzzing table can carry its own state in it.

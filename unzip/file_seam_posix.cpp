@@ -1,5 +1,5 @@
 // The POSIX side of the file seam, for native builds of the reader and the
-// engine (fuzzing, benchmarks). Paths keep their bytes; "\\" separators
+// engine (fuzzing, benchmarks). Paths keep their UTF-8 bytes; "\\" separators
 // become "/" so that the Windows-style paths the engine builds name real
 // folders. Attribute bits map to the one thing POSIX has: read-only.
 #include <fcntl.h>

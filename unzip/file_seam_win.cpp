@@ -1,6 +1,5 @@
-// The Windows side of the file seam. Paths arrive as GBK and are converted to
-// UTF-16 through code page 936 for the wide functions, so that the result does
-// not depend on the system's ANSI code page.
+// The Windows side of the file seam. Paths arrive as UTF-8 and are converted
+// to UTF-16 for the wide functions; a path that is not UTF-8 names nothing.
 #include <windows.h>
 
 #include <io.h>
@@ -15,15 +14,17 @@ namespace {
 
 HANDLE handleOf(void* file) { return static_cast<HANDLE>(file); }
 
+WideText wide(const char* utf8) { return wideFromUtf8(utf8); }
+
 void* openRead(void*, const char* path) {
-    HANDLE h = CreateFileW(WideText(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    HANDLE h = CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     return h == INVALID_HANDLE_VALUE ? nullptr : h;
 }
 
 void* createWrite(void*, const char* path, uint32_t attributes, bool* existed) {
-    WideText wide(path);
-    HANDLE h = CreateFileW(wide, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr);
+    WideText name = wide(path);
+    HANDLE h = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr);
     // On success CREATE_ALWAYS tells whether it replaced a file.
     *existed = h != INVALID_HANDLE_VALUE && GetLastError() == ERROR_ALREADY_EXISTS;
     return h == INVALID_HANDLE_VALUE ? nullptr : h;
@@ -76,24 +77,24 @@ bool setTimesAndAttributes(void*, void* file, const FileTime* creation, const Fi
 
 void close(void*, void* file) { CloseHandle(handleOf(file)); }
 
-bool exists(void*, const char* path) { return _waccess(WideText(path), 0) == 0; }
+bool exists(void*, const char* path) { return _waccess(wide(path), 0) == 0; }
 
-bool createFolder(void*, const char* path) { return CreateDirectoryW(WideText(path), nullptr) != 0; }
+bool createFolder(void*, const char* path) { return CreateDirectoryW(wide(path), nullptr) != 0; }
 
 void setNormalAttributes(void*, const char* path) {
-    SetFileAttributesW(WideText(path), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesW(wide(path), FILE_ATTRIBUTE_NORMAL);
 }
 
 bool removeFile(void*, const char* path) {
-    WideText wide(path);
-    if (DeleteFileW(wide)) return true;
-    return SetFileAttributesW(wide, FILE_ATTRIBUTE_NORMAL) && DeleteFileW(wide);
+    WideText name = wide(path);
+    if (DeleteFileW(name)) return true;
+    return SetFileAttributesW(name, FILE_ATTRIBUTE_NORMAL) && DeleteFileW(name);
 }
 
-bool removeFolder(void*, const char* path) { return RemoveDirectoryW(WideText(path)) != 0; }
+bool removeFolder(void*, const char* path) { return RemoveDirectoryW(wide(path)) != 0; }
 
 bool readStart(void*, const char* path, void* buffer, uint32_t size) {
-    FILE* f = _wfopen(WideText(path), L"rb");
+    FILE* f = _wfopen(wide(path), L"rb");
     if (!f) return false;
     bool complete = fread(buffer, size, 1, f) == 1;
     fclose(f);
@@ -106,7 +107,7 @@ Text currentFolder(void*) {
     auto* buffer = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, length * sizeof(wchar_t)));
     if (!buffer) return Text();
     DWORD got = GetCurrentDirectoryW(length, buffer);
-    Text folder = got > 0 && got < length ? fromWide(buffer, static_cast<int>(got)) : Text();
+    Text folder = got > 0 && got < length ? utf8FromWide(buffer, got) : Text();
     HeapFree(GetProcessHeap(), 0, buffer);
     return folder;
 }

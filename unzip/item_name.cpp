@@ -4,7 +4,7 @@
 
 const char* lastPathSeparator(const char* path) {
     const char* last = nullptr;
-    for (const char* p = path ? path : ""; *p; p += gbkCharLength(p))
+    for (const char* p = path ? path : ""; *p; p += utf8CharLength(p))
         if (isPathSeparator(*p)) last = p;
     return last;
 }
@@ -12,7 +12,7 @@ const char* lastPathSeparator(const char* path) {
 bool isAbsolutePath(const char* path) {
     if (!path || !*path) return false;
     if (isPathSeparator(path[0])) return true;
-    const char* second = path + gbkCharLength(path);
+    const char* second = path + utf8CharLength(path);
     return *second == ':';
 }
 
@@ -28,7 +28,7 @@ bool hasParentComponent(const char* path) {
             } else if (*p != ' ') {
                 onlyDotsAndSpaces = false;
             }
-            p += gbkCharLength(p);
+            p += utf8CharLength(p);
         }
         if (onlyDotsAndSpaces && dots >= 2) return true;
         if (*p) ++p;  // the separator
@@ -51,7 +51,7 @@ bool equalsIgnoringCase(const char* s, size_t length, const char* upper) {
 // without trailing spaces, is one of the device names.
 bool isDeviceName(const char* start, const char* end) {
     const char* base = start;
-    while (base < end && *base != '.') base += gbkCharLength(base);
+    while (base < end && *base != '.') base += utf8CharLength(base);
     while (base > start && base[-1] == ' ') --base;
     size_t length = static_cast<size_t>(base - start);
     static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
@@ -70,11 +70,9 @@ bool isForbiddenCharacter(unsigned char c) {
 NameFault componentFault(const char* start, const char* end) {
     if (start == end) return NameFine;
     const char* last = start;
-    for (const char* p = start; p < end; p += gbkCharLength(p)) {
-        // A double-byte character's second byte may equal "|" (0x7C): only
-        // single-byte characters are tested.
-        if (gbkCharLength(p) == 1 && isForbiddenCharacter(static_cast<unsigned char>(*p)))
-            return NameForbiddenCharacter;
+    for (const char* p = start; p < end; p += utf8CharLength(p)) {
+        // The bytes of a UTF-8 sequence are 0x80 and above, never one of these.
+        if (isForbiddenCharacter(static_cast<unsigned char>(*p))) return NameForbiddenCharacter;
         last = p;
     }
     if (*last == '.' || *last == ' ') return NameTrailingDotOrSpace;
@@ -87,7 +85,7 @@ NameFault nameFault(const char* path) {
     const char* p = path ? path : "";
     for (;;) {
         const char* start = p;
-        while (*p && !isPathSeparator(*p)) p += gbkCharLength(p);
+        while (*p && !isPathSeparator(*p)) p += utf8CharLength(p);
         if (NameFault fault = componentFault(start, p)) return fault;
         if (!*p) return NameFine;
         ++p;  // the separator

@@ -1,7 +1,6 @@
 #pragma once
-// Rules about item names and output paths, walked character by character in
-// GBK: the second byte of a double-byte character is never taken for "\\"
-// (0x5C) or "/". No platform calls.
+// Rules about item names and output paths, UTF-8 texts walked character by
+// character. No platform calls.
 
 // True for "/" and "\\".
 inline bool isPathSeparator(char c) { return c == '/' || c == '\\'; }
@@ -37,7 +36,7 @@ enum NameFault {
     NameForbiddenCharacter,  // < > : " | ? * or a control character (0x01-0x1F)
 };
 
-// The first fault of any component of `path` (GBK, "/" or "\\" separators).
+// The first fault of any component of `path` ("/" or "\\" separators).
 // A device name counts in any letter case, with or without an extension, and
 // with spaces before the extension ("nul.txt", "Com1 .log"). Empty
 // components, such as the one after a folder item's trailing "/", have none.

@@ -3,5 +3,5 @@
 # scripts. Paths are relative to the repository; minizip's files to its folder.
 ENGINE_NATIVE_SOURCES=(unzip/archive_reader.cpp unzip/item_record.cpp unzip/item_name.cpp
                        unzip/zip_extractor.cpp unzip/file_seam_posix.cpp
-                       runtime/text.cpp runtime/runtime_posix.cpp)
+                       runtime/text.cpp runtime/wide_text.cpp runtime/runtime_posix.cpp)
 MINIZIP_UNZIP_SOURCES=(unzip.c ioapi.c)

@@ -1,5 +1,6 @@
 #include "unzip/zip_extractor.h"
 
+#include <cstring>
 #include <utility>
 
 #include "unzip/item_name.h"
@@ -31,13 +32,15 @@ void ZipExtractor::Report() {
 }
 
 Text ZipExtractor::EnsureTrailingBackslash(const char* text) {
-    return endsWithBackslash(text) ? Text(text) : concat({text, "\\"});
+    // No UTF-8 sequence holds the byte of "\\": the last byte tells.
+    size_t n = text ? std::strlen(text) : 0;
+    return n && text[n - 1] == '\\' ? Text(text) : concat({text, "\\"});
 }
 
 bool ZipExtractor::MakeFolderPath(const char* path) {
     Text full = EnsureTrailingBackslash(path);
     const char* start = full.c_str();
-    for (const char* p = start; *p; p += gbkCharLength(p)) {
+    for (const char* p = start; *p; p += utf8CharLength(p)) {
         if (*p != '\\') continue;
         Text prefix(start, static_cast<size_t>(p - start) + 1);  // ends with this "\\"
         if (seam_.exists(seam_.opaque, prefix.c_str())) continue;
@@ -120,8 +123,8 @@ ZipExtractor::WalkEnd ZipExtractor::extractItems(ArchiveReader* reader, const ch
         // character), is refused before anything is written for it.
         if (leavesFolder(item.name) || nameFault(item.name) != NameFine) return WalkEnd::Failed;
         Text path = concat({folder.get(), item.name});
-        // "/" (0x2F) is never the second byte of a GBK character: a byte scan
-        // is safe here. The path is our own copy.
+        // "/" (0x2F) is never a byte of a UTF-8 sequence: a byte scan is
+        // safe here. The path is our own copy.
         for (char* c = const_cast<char*>(path.get()); c && *c; ++c)
             if (*c == '/') *c = '\\';
 
@@ -142,6 +145,7 @@ ZipExtractor::WalkEnd ZipExtractor::extractItems(ArchiveReader* reader, const ch
         *done = static_cast<uint32_t>(i) + 1;
         current = static_cast<uint32_t>(i);
         Report();
+        if (cancelRequested_) return WalkEnd::Failed;
         if (stopRequested) return WalkEnd::Stopped;
     }
 }

@@ -40,6 +40,9 @@ public:
     void SetProgressCallback(ProgressCallback callback);
     // Calls the callback, if any, with current, total and this extractor.
     void Report();
+    // From the callback: the run ends after the current item as a failure
+    // does, removing what it created (a stop keeps it).
+    void Cancel() { cancelRequested_ = true; }
 
     // Unpacks every item of `archive` under `destination`. Answers
     //   1  every item was extracted, or the callback asked to stop;
@@ -64,7 +67,7 @@ public:
     // upper half of the first entry's size and its name length).
     bool LooksLikeZip(const char* path);
 
-    // Creates each missing folder along `path`, walking GBK characters:
+    // Creates each missing folder along `path` (UTF-8):
     // D:\a\b tests D:\, D:\a\ and D:\a\b\ in turn. False when one of them
     // cannot be created. The run remembers what it created.
     bool MakeFolderPath(const char* path);
@@ -86,6 +89,7 @@ private:
     void removeCreated();
 
     const FileSeam& seam_;
+    bool cancelRequested_ = false;
     TextArray createdFiles_;    // files that were not there before the run
     TextArray createdFolders_;  // in the order they were made
 };

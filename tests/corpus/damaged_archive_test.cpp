@@ -286,16 +286,19 @@ TEST_F(DamagedArchiveTest, NamesWindowsCannotHoldAreRefused) {
     }
 }
 
-TEST_F(DamagedArchiveTest, Utf8NamesWithoutGbkFormStopCounting) {
-    for (const char* name : {u8"S\u00f8ren.txt", u8"\U0001F600", "not\xc3utf8"}) {
+// Names in any script are installed as they are; bytes that are not what
+// the entry says (UTF-8, or GBK when unmarked) stop the counting.
+TEST_F(DamagedArchiveTest, NamesThatAreNotTheirEncodingStopCounting) {
+    for (const char* name : {"not\xc3utf8", "\xed\xa0\x80"}) {
         SCOPED_TRACE(name);
         std::string path = makeArchive("utf8.zip", {fileItem("first.txt", "1"), utf8Item(fileItem(name, "x"))});
         EXPECT_EQ(check(path, 0, {0}), Landed{});
     }
-    // With a GBK form they are installed under it.
+    std::string unmarked = makeArchive("gbk.zip", {fileItem("first.txt", "1"), fileItem("bad\x81", "x")});
+    EXPECT_EQ(check(unmarked, 0, {0}), Landed{});
     std::string path = makeArchive("utf8.zip", {utf8Item(folderItem(u8"中文目录/")),
-                                                utf8Item(fileItem(u8"中文目录/说明.txt", "说明"))});
-    EXPECT_EQ(check(path, 1, {0, 50, 100}), (Landed{{L"中文目录", -1}, {L"中文目录\\说明.txt", 4}}));
+                                                utf8Item(fileItem(u8"中文目录/S\u00f8ren \U0001F600.txt", "说明"))});
+    EXPECT_EQ(check(path, 1, {0, 50, 100}), (Landed{{L"中文目录", -1}, {L"中文目录\\S\x00F8ren \xD83D\xDE00.txt", 4}}));
 }
 
 TEST_F(DamagedArchiveTest, NamesOf260BytesOrMoreStopCounting) {

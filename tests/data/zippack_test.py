@@ -102,11 +102,9 @@ REFUSALS = {
                         PROGRAM + ".exe: missing"),
     "name_not_gbk": (with_program(lambda d: write(d, "表情😀.png")), "表情😀.png: "),
     "folder_name_not_gbk": (with_program(lambda d: write(d, "数据😀/a.txt")), "数据😀/: "),
-    # 200 + "/" + 59 = 260 bytes.
+    # 200 + "/" + 59 = 260 characters, as Windows counts them.
     "name_too_long": (with_program(lambda d: write(d, "d" * 200 + "/" + "f" * 59)),
-                      "d" * 200 + "/" + "f" * 59 + ": the name is 260 bytes"),
-    # 媆 is B9 5C in GBK: its second byte reads as "\".
-    "backslash_trail_byte": (with_program(lambda d: write(d, "媆.txt")), "媆.txt: a character"),
+                      "d" * 200 + "/" + "f" * 59 + ": the name is 260 characters long"),
     "backslash": (with_program(lambda d: write(d, "a\\b.txt")), "a\\b.txt: the name holds a backslash"),
     # Windows would send these files' bytes to a device.
     "device_name": (with_program(files("nul.log")), "nul.log: names a Windows device"),
@@ -166,15 +164,17 @@ REFUSALS = {
 
 # name: (builds the payload, the entry names expected in the archive)
 ACCEPTANCES = {
-    # 259 bytes is the longest name the installer's reader holds.
+    # 259 characters is the longest name the installer's reader holds.
     "name_of_259_bytes": (with_program(lambda d: write(d, "d" * 200 + "/" + "f" * 58)),
                           ["d" * 200 + "/", "d" * 200 + "/" + "f" * 58, PROGRAM + ".exe"]),
     # 85 + 40 Chinese characters: 380 bytes in UTF-8 but 255 in GBK.
     "chinese_name_counted_in_gbk": (
         with_program(lambda d: write(d, "中" * 85 + "/" + "文" * 40 + ".ini")),
         ["中" * 85 + "/", "中" * 85 + "/" + "文" * 40 + ".ini", PROGRAM + ".exe"]),
-    # 亅 is 81 7C in GBK: its second byte is "|", yet it is one character.
+    # 亅 is 81 7C in GBK: its second byte is "|", yet it is one character;
+    # 媆 is B9 5C: its second byte is "\", yet it is no folder separator.
     "pipe_trail_byte": (with_program(files("亅.txt")), ["亅.txt", PROGRAM + ".exe"]),
+    "backslash_trail_byte": (with_program(files("媆.txt")), ["媆.txt", PROGRAM + ".exe"]),
     # Near misses of device names, and letters that only look alike.
     "device_near_misses": (with_program(files("COM10.txt", "a.nul", "console.log", "nulx", "lpt0")),
                            ["COM10.txt", "a.nul", "console.log", "lpt0", "nulx", PROGRAM + ".exe"]),

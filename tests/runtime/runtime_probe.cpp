@@ -44,14 +44,14 @@ void mark(const char* line) {
     }
 }
 
-void cleanUpMarking() { mark(onMainThread() ? "cleanup main" : "cleanup other"); }
+void cleanUpMarking(int32_t) { mark(onMainThread() ? "cleanup main" : "cleanup other"); }
 
-void cleanUpExitingAgain() {
+void cleanUpExitingAgain(int32_t) {
     mark("cleanup main");
     exitInstaller(7);
 }
 
-void cleanUpRaisingEvent() {
+void cleanUpRaisingEvent(int32_t) {
     mark("cleanup main");
     EventRecord e = {kWindowId, kLabelId, -1, 3, {1, 2, 0}, 0, 0};
     mark(fireEvent(&e) ? "event delivered" : "event dropped");

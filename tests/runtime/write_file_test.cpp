@@ -53,7 +53,7 @@ TEST_F(WriteFileTest, NameIsReadAsGbk) {
 
 TEST_F(WriteFileTest, FailuresAnswerFalse) {
     ByteSet content("data", 4);
-    EXPECT_FALSE(writeFile(nullptr, {content.get()}));
+    EXPECT_FALSE(writeFile(static_cast<const char*>(nullptr), {content.get()}));
     EXPECT_FALSE(writeFile("", {content.get()}));
     std::string missingFolder = folder.path("no such folder\\x.bin");
     EXPECT_FALSE(writeFile(missingFolder.c_str(), {content.get()}));

@@ -32,6 +32,13 @@ std::wstring wide(const std::string& gbk) {
     return w;
 }
 
+std::string utf8Path(const std::wstring& path) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0, nullptr, nullptr);
+    std::string u(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), &u[0], n, nullptr, nullptr);
+    return u;
+}
+
 TestFolder::TestFolder() {
     static unsigned counter;
     wchar_t temp[MAX_PATH];

@@ -41,6 +41,8 @@ private:
 };
 
 std::wstring wide(const std::string& gbk);
+// A path as the extraction engine takes it (UTF-8).
+std::string utf8Path(const std::wstring& path);
 
 bool fileExists(const std::string& path);     // a file, not a folder
 bool folderExists(const std::string& path);

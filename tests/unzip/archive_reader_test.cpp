@@ -296,7 +296,9 @@ TEST_F(ArchiveReaderTest, ExtendedTimestampFromTheLocalExtraField) {
     EXPECT_EQ(log.times[0].write, u1);
 }
 
-TEST_F(ArchiveReaderTest, NamesMarkedUtf8AreReadAsUtf8) {
+// Names come out as UTF-8: as stored when marked UTF-8, read as GBK
+// otherwise; bytes that are neither are refused rather than garbled.
+TEST_F(ArchiveReaderTest, NamesAreReadAsUtf8OrGbk) {
     std::string hundredUtf8, hundredGbk;  // 300 bytes of UTF-8, 200 of GBK
     for (int i = 0; i < 100; ++i) {
         hundredUtf8 += u8"文";
@@ -305,16 +307,20 @@ TEST_F(ArchiveReaderTest, NamesMarkedUtf8AreReadAsUtf8) {
     struct Case {
         FixtureItem item;
         bool described;
-        std::string name;  // GBK, as the record must hold it
+        std::string name;  // UTF-8, as the record must hold it
     } cases[] = {
-        {utf8Item(folderItem(u8"中文目录/")), true, "中文目录/"},
-        {utf8Item(fileItem(u8"中文目录/说明.txt", "x")), true, "中文目录/说明.txt"},
+        {utf8Item(folderItem(u8"中文目录/")), true, u8"中文目录/"},
+        {utf8Item(fileItem(u8"中文目录/说明.txt", "x")), true, u8"中文目录/说明.txt"},
         {utf8Item(fileItem("plain.txt", "x")), true, "plain.txt"},
-        {utf8Item(fileItem(hundredUtf8, "x")), true, hundredGbk},
-        {utf8Item(fileItem(u8"S\u00f8ren.txt", "x")), false, ""},   // no GBK form
-        {utf8Item(fileItem(u8"smile\U0001F600.txt", "x")), false, ""},
+        {utf8Item(fileItem(hundredUtf8, "x")), true, hundredUtf8},
+        {fileItem(hundredGbk, "x"), true, hundredUtf8},
+        {fileItem("中文目录/说明.txt", "x"), true, u8"中文目录/说明.txt"},  // GBK, unmarked
+        {fileItem("\x81\x5C.txt", "x"), true, u8"\u4e57.txt"},              // a GBK trail byte 5C
+        {utf8Item(fileItem(u8"S\u00f8ren.txt", "x")), true, u8"S\u00f8ren.txt"},
+        {utf8Item(fileItem(u8"smile\U0001F600.txt", "x")), true, u8"smile\U0001F600.txt"},
         {utf8Item(fileItem("bad\xff\xfe.txt", "x")), false, ""},     // not UTF-8
-        {fileItem(u8"未标记.txt", "x"), true, u8"未标记.txt"},         // no flag: bytes as stored
+        {utf8Item(fileItem("\xed\xa0\x80.txt", "x")), false, ""},   // a surrogate in UTF-8
+        {fileItem(u8"未标记.txt", "x"), false, ""},                  // unmarked UTF-8 is not GBK
     };
     std::vector<FixtureItem> items;
     for (const Case& c : cases) items.push_back(c.item);
@@ -524,14 +530,23 @@ TEST_F(ArchiveReaderTest, UnreadableLocalExtraFieldIsReadFailed) {
     EXPECT_EQ(item(6).name, items[6].name);
 }
 
-TEST_F(ArchiveReaderTest, NamesOf260BytesOrMoreAreRefused) {
-    std::string longest(259, 'n');
+// The limit counts UTF-16 units, as Windows counts a path: 259 Chinese
+// characters fit (777 bytes of UTF-8), as do 129 characters beyond the
+// basic plane (two units each) and one more unit.
+TEST_F(ArchiveReaderTest, NamesOf260UnitsOrMoreAreRefused) {
+    std::string longest(259, 'n'), chinese, chineseGbk, astral;
+    for (int i = 0; i < 259; ++i) chinese += u8"文", chineseGbk += "文";
+    for (int i = 0; i < 129; ++i) astral += u8"\U0001F600";
     openWith({fileItem(longest, "fits"), fileItem(std::string(260, 'n'), "too long"),
-              fileItem(std::string(400, 'n'), "far too long")});
+              fileItem(std::string(400, 'n'), "far too long"), utf8Item(fileItem(chinese, "fits")),
+              fileItem(chineseGbk, "fits"), utf8Item(fileItem(chinese + u8"文", "too long")),
+              utf8Item(fileItem(astral + "n", "fits")), utf8Item(fileItem(astral + "nn", "too long"))});
     EXPECT_EQ(item(0).name, longest);
+    EXPECT_EQ(item(3).name, chinese);
+    EXPECT_EQ(item(4).name, chinese);
+    EXPECT_EQ(item(6).name, astral + "n");
     ArchiveItem it;
-    EXPECT_EQ(GetItem(reader, 1, &it), ReaderCorrupt);
-    EXPECT_EQ(GetItem(reader, 2, &it), ReaderCorrupt);
+    for (int32_t refused : {1, 2, 5, 7}) EXPECT_EQ(GetItem(reader, refused, &it), ReaderCorrupt) << refused;
 }
 
 TEST_F(ArchiveReaderTest, DamagedDeflateDataFailsAndLeavesThePartialFile) {

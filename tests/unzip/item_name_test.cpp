@@ -1,4 +1,5 @@
-// The name rules: which item names Windows can hold as files and folders.
+// The name rules: which item names (UTF-8) Windows can hold as files and
+// folders.
 #include <gtest/gtest.h>
 
 #include "unzip/item_name.h"
@@ -11,7 +12,8 @@ TEST(NameFault, TableOfNames) {
         NameFault fault;
     } cases[] = {
         {"readme.txt", NameFine},
-        {"配置/默认设置.ini", NameFine},
+        {u8"配置/默认设置.ini", NameFine},
+        {u8"S\u00f8ren \U0001F600/\u4e85.txt", NameFine},  // no byte of a sequence is "|" or "\\"
         {"sub/", NameFine},              // a folder item's trailing separator
         {"", NameFine},
         {"console.log", NameFine},       // longer than a device name
@@ -19,7 +21,6 @@ TEST(NameFault, TableOfNames) {
         {"COM0", NameFine},
         {"nulx", NameFine},
         {"a.nul", NameFine},             // the device must be the base name
-        {"亅.txt", NameFine},            // 0x81 0x7C: its second byte is "|"
         {"NUL", NameDevice},
         {"nul.txt", NameDevice},
         {"sub/NUL", NameDevice},
@@ -34,7 +35,7 @@ TEST(NameFault, TableOfNames) {
         {"nul .txt", NameDevice},
         {"CONIN$", NameDevice},
         {"conout$.txt", NameDevice},
-        {"配置/aux.dat", NameDevice},
+        {u8"配置/aux.dat", NameDevice},
         {"nul/readme.txt", NameDevice},  // a folder named after a device
         {"name.", NameTrailingDotOrSpace},
         {"name ", NameTrailingDotOrSpace},

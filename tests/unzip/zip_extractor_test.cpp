@@ -258,29 +258,18 @@ TEST_F(ZipExtractorTest, ExistingReadOnlyHiddenSystemFileIsReplaced) {
 
 // --- destinations ----------------------------------------------------------------------
 
-TEST_F(ZipExtractorTest, GbkDestinationEndingIn5CGetsItsBackslash) {
-    // "乗" is 0x81 0x5C in GBK: its second byte is the code of "\\".
-    std::string gbkFolder = folder.path("下载\\乗");
+// The engine's paths are UTF-8: a destination in any script, "Søren" with
+// no GBK form and "乗", whose GBK form ends in the byte of "\\", among them.
+TEST_F(ZipExtractorTest, DestinationInAnyScript) {
+    const std::wstring destination = folder.wideRoot() + L"\\\u4e0b\u8f7d\\S\u00f8ren\\\u4e57";
     std::vector<FixtureItem> items = numberedFiles(2);
     makeArchive(items);
-    EXPECT_EQ(run(archive.c_str(), gbkFolder.c_str()), 1);
-    std::wstring wideRoot(WideText(folder.root().c_str()).get());
-    std::wstring expected = wideRoot + L"\\\u4e0b\u8f7d\\\u4e57\\file1.txt";
-    EXPECT_NE(GetFileAttributesW(expected.c_str()), INVALID_FILE_ATTRIBUTES);
-    // Nothing was made of the lead byte alone.
-    std::wstring stray = wideRoot + L"\\\u4e0b\u8f7d\\*";
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW(stray.c_str(), &found);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    int entries = 0;
-    do {
-        if (std::wstring(found.cFileName) != L"." && std::wstring(found.cFileName) != L"..") {
-            ++entries;
-            EXPECT_EQ(std::wstring(found.cFileName), L"\u4e57");
-        }
-    } while (FindNextFileW(h, &found));
-    FindClose(h);
-    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(run(archive.c_str(), utf8Path(destination).c_str()), 1);
+    EXPECT_TRUE(exists(destination + L"\\file1.txt"));
+    Tree made = listTree(folder.wideRoot() + L"\\\u4e0b\u8f7d");
+    EXPECT_EQ(made, (Tree{{L"S\u00f8ren", -1}, {L"S\u00f8ren\\\u4e57", -1},
+                          {L"S\u00f8ren\\\u4e57\\file0.txt", static_cast<int64_t>(items[0].data.size())},
+                          {L"S\u00f8ren\\\u4e57\\file1.txt", static_cast<int64_t>(items[1].data.size())}}));
 }
 
 TEST_F(ZipExtractorTest, DestinationEndingInSlashGetsBackslashAppended) {
@@ -306,9 +295,9 @@ TEST(EnsureTrailingBackslash, AppendsUnlessTheLastCharacterIsABackslash) {
         const char* text;
         const char* expected;
     } cases[] = {
-        {"", "\\"},           {"a", "a\\"},           {"a\\", "a\\"},
-        {"a/", "a/\\"},       {"C:\\", "C:\\"},       {"下载", "下载\\"},
-        {"乗", "乗\\"},       {"乗\\", "乗\\"},       {"a\\乗", "a\\乗\\"},
+        {"", "\\"},               {"a", "a\\"},                 {"a\\", "a\\"},
+        {"a/", "a/\\"},           {"C:\\", "C:\\"},             {u8"下载", u8"下载\\"},
+        {u8"乗", u8"乗\\"},       {u8"乗\\", u8"乗\\"},         {u8"a\\S\u00f8ren", u8"a\\S\u00f8ren\\"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(ZipExtractor::EnsureTrailingBackslash(c.text).c_str(), c.expected) << c.text;
@@ -320,8 +309,8 @@ TEST_F(ZipExtractorTest, MakeFolderPathCreatesEachMissingFolder) {
     EXPECT_TRUE(extractor.MakeFolderPath(folder.path("a\\b\\c").c_str()));
     EXPECT_TRUE(folderExists(folder.path("a\\b\\c")));
     EXPECT_TRUE(extractor.MakeFolderPath(folder.path("a\\b\\c\\").c_str()));  // all there already
-    EXPECT_TRUE(extractor.MakeFolderPath(folder.path("a\\乗\\d").c_str()));
-    EXPECT_TRUE(folderExists(folder.path("a\\乗\\d")));
+    EXPECT_TRUE(extractor.MakeFolderPath(utf8Path(folder.wideRoot() + L"\\a\\\u4e57\\S\u00f8ren").c_str()));
+    EXPECT_TRUE(exists(folder.wideRoot() + L"\\a\\\u4e57\\S\u00f8ren"));
     ASSERT_TRUE(writeWholeFile(folder.path("file"), "x"));
     EXPECT_FALSE(extractor.MakeFolderPath(folder.path("file\\sub").c_str()));
 }

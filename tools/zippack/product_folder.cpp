@@ -11,6 +11,7 @@
 #include "runtime/iconv_text.h"
 #include "runtime/pe_headers.h"
 #include "tools/zippack/failure.h"
+#include "unzip/archive_reader.h"
 #include "unzip/item_name.h"
 
 namespace fs = std::filesystem;
@@ -18,7 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kMaxEntries = 65535;           // the end record's 16-bit count
-constexpr size_t kMaxNameBytes = 259;           // the reader's 260-byte name buffer
 constexpr uint64_t kNoZip64Limit = 0xFFFFFFFF;  // a size field of all ones means zip64
 
 // True when `path` is `root` or lies below it (both canonical).
@@ -104,22 +104,12 @@ bool toGbk(const std::string& utf8, std::string& gbk) {
     return convertCharset("GBK", "UTF-8", utf8.data(), utf8.size(), &gbk);
 }
 
-// Where a GBK name holds the byte 0x5C ("\"), which the installer takes for
-// a folder separator: as a character of its own, or as the second byte of a
-// double-byte character (which it would cut apart). Empty when nowhere.
-std::string backslashProblem(const std::string& gbk) {
-    for (size_t i = 0; i < gbk.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(gbk[i]);
-        if (c == '\\') return "the name holds a backslash, which Windows takes for a folder separator";
-        if (c >= 0x81 && c <= 0xFE && i + 1 < gbk.size()) {
-            if (gbk[i + 1] == '\\') {
-                return "a character of the name has the byte 0x5C (\"\\\") in GBK, "
-                       "which the installer would take for a folder separator";
-            }
-            ++i;
-        }
-    }
-    return {};
+// UTF-16 units of a UTF-8 name, as Windows counts a path: two for a
+// character beyond the basic plane.
+size_t utf16Units(const std::string& utf8) {
+    size_t units = 0;
+    for (unsigned char c : utf8) units += (c & 0xC0) != 0x80 ? (c >= 0xF0 ? 2 : 1) : 0;
+    return units;
 }
 
 void checkEntries(std::vector<Entry>& entries, const std::string& folder) {
@@ -130,12 +120,13 @@ void checkEntries(std::vector<Entry>& entries, const std::string& folder) {
     std::map<std::u32string, const Entry*> byUpperCase;
     for (Entry& e : entries) {
         if (!toGbk(e.shown, e.name)) fail(e.shown, "the name has characters that GBK cannot hold");
-        std::string backslash = backslashProblem(e.name);
-        if (!backslash.empty()) fail(e.shown, backslash);
-        if (NameFault fault = nameFault(e.name.c_str())) fail(e.shown, describeNameFault(fault));
-        if (e.name.size() > kMaxNameBytes) {
-            fail(e.shown, "the name is " + std::to_string(e.name.size()) +
-                              " bytes in GBK; names must stay below 260 bytes");
+        if (e.shown.find('\\') != std::string::npos)
+            fail(e.shown, "the name holds a backslash, which Windows takes for a folder separator");
+        if (NameFault fault = nameFault(e.shown.c_str())) fail(e.shown, describeNameFault(fault));
+        if (utf16Units(e.shown) >= kItemNameLimit) {
+            fail(e.shown, "the name is " + std::to_string(utf16Units(e.shown)) +
+                              " characters long (UTF-16 units); names must stay below " +
+                              std::to_string(kItemNameLimit));
         }
         if (e.size >= kNoZip64Limit) {
             fail(e.shown, std::to_string(e.size) + " bytes; files must be smaller than " +

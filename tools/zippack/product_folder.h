@@ -24,8 +24,8 @@ struct Entry {
 // that holds it, anything that is neither a file nor a folder, more than
 // 65,535 entries, a name GBK cannot hold, a name Windows cannot hold as a
 // file (a device name, a trailing dot or space, a forbidden character), a
-// name with the byte 0x5C, a name of 260 bytes or more in GBK, a file of
-// 4 GB or more, and two paths that differ only in letter case.
+// name with a backslash, a name of 260 UTF-16 units or more, a file of 4 GB
+// or more, and two paths that differ only in letter case.
 std::vector<Entry> listProductFolder(const std::filesystem::path& folder,
                                      const std::string& programFile);
 
