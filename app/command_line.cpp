@@ -16,22 +16,8 @@ bool sameName(const wchar_t* p, size_t n, const char* name) {
     return i == n && !name[i];
 }
 
-struct SwitchName {
-    const char* name;
-    uint32_t bit;
-    bool takesValue;
-};
-
-const SwitchName kSwitches[] = {
-    {"S", SwitchVerySilent, false},   {"VERYSILENT", SwitchVerySilent, false},
-    {"SILENT", SwitchSilent, false},  {"NOSHORTCUT", SwitchNoShortcut, false},
-    {"?", SwitchHelp, false},         {"HELP", SwitchHelp, false},
-    {"D", SwitchFolder, true},        {"DIR", SwitchFolder, true},
-    {"LOG", SwitchLog, true},
-};
-
-const SwitchName* findSwitch(const wchar_t* p, size_t n) {
-    for (const SwitchName& s : kSwitches)
+const SwitchFact* findSwitch(const wchar_t* p, size_t n) {
+    for (const SwitchFact& s : kSwitches)
         if (sameName(p, n, s.name)) return &s;
     return nullptr;
 }
@@ -56,6 +42,74 @@ const wchar_t* argumentsOf(const wchar_t* commandLine) {
     return p;
 }
 
+namespace {
+
+// One argument's switch, as far as its name: where it starts, whether it
+// stands in quotes as a whole, the switch it names (null for none) and
+// whether "=" follows the name.
+struct Argument {
+    const wchar_t* start;
+    bool quoted;
+    const SwitchFact* fact;
+    bool hasValue;
+};
+
+// Reads the argument's name at *p and leaves *p after it.
+Argument readName(const wchar_t** p) {
+    Argument a = {*p, **p == L'"', nullptr, false};
+    // The whole argument may stand in quotes, as programs that quote every
+    // argument pass it: "/LOG=C:\a b.log".
+    if (a.quoted) ++*p;
+    const wchar_t* name = *p;
+    while (**p && !isBlank(**p) && **p != L'=' && **p != L'"') ++*p;
+    if ((*name == L'/' || *name == L'-') && *p > name + 1)
+        a.fact = findSwitch(name + 1, static_cast<size_t>(*p - name - 1));
+    a.hasValue = **p == L'=';
+    return a;
+}
+
+// Whether the program takes the argument as it is written.
+bool taken(const Argument& a, const wchar_t* p, uint32_t accepted) {
+    bool closed = !a.quoted || a.hasValue || (*p == L'"' && (!p[1] || isBlank(p[1])));
+    return a.fact && (a.fact->bit & accepted) && a.hasValue == (a.fact->value != nullptr) && closed;
+}
+
+// Skips the rest of a refused argument.
+void skipArgument(const Argument& a, const wchar_t** p) {
+    while (**p && (a.quoted ? **p != L'"' : !isBlank(**p))) ++*p;
+    if (a.quoted && **p) ++*p;
+}
+
+// Reads the value after "=" at *p; false for an open quote or a quote that
+// does not end the argument.
+bool readValue(const Argument& a, const wchar_t** p, WideView* value) {
+    const wchar_t* s = *p;
+    if (a.quoted || *s == L'"') {
+        if (!a.quoted) ++s;
+        const wchar_t* from = s;
+        while (*s && *s != L'"') ++s;
+        bool ends = *s && (!s[1] || isBlank(s[1]));
+        *value = {from, static_cast<size_t>(s - from)};
+        *p = *s ? s + 1 : s;
+        return ends;
+    }
+    const wchar_t* from = s;
+    if (a.fact->bit == SwitchFolder && a.fact->name[1] == '\0') {
+        // "/D=" without a quote: the rest of the line, spaces included.
+        while (*s) ++s;
+        const wchar_t* end = s;
+        while (end > from && isBlank(end[-1])) --end;
+        *value = {from, static_cast<size_t>(end - from)};
+    } else {
+        while (*s && !isBlank(*s)) ++s;
+        *value = {from, static_cast<size_t>(s - from)};
+    }
+    *p = s;
+    return true;
+}
+
+}  // namespace
+
 CommandLineResult parseArguments(const wchar_t* arguments, uint32_t accepted, CommandLine* out) {
     *out = CommandLine();
     CommandLineResult result = CommandLineOk;
@@ -63,66 +117,30 @@ CommandLineResult parseArguments(const wchar_t* arguments, uint32_t accepted, Co
     for (;;) {
         while (isBlank(*p)) ++p;
         if (!*p) return result;
-        const wchar_t* start = p;
-        // The whole argument may stand in quotes, as programs that quote
-        // every argument pass it: "/LOG=C:\a b.log".
-        bool quoted = *p == L'"';
-        if (quoted) ++p;
-        const wchar_t* name = p;
-        while (*p && !isBlank(*p) && *p != L'=' && *p != L'"') ++p;
-        const SwitchName* s = nullptr;
-        if ((*name == L'/' || *name == L'-') && p > name + 1)
-            s = findSwitch(name + 1, static_cast<size_t>(p - name - 1));
-        bool hasValue = *p == L'=';
-        bool closed = !quoted || hasValue || (*p == L'"' && (!p[1] || isBlank(p[1])));
-        if (!s || !(s->bit & accepted) || hasValue != s->takesValue || !closed) {
+        Argument a = readName(&p);
+        if (!taken(a, p, accepted)) {
             // The rest is still read, so that a refusal knows whether /S
             // asked for quiet.
-            while (*p && (quoted ? *p != L'"' : !isBlank(*p))) ++p;
-            if (quoted && *p) ++p;
+            skipArgument(a, &p);
             if (result == CommandLineOk) {
-                out->offending = {start, static_cast<size_t>(p - start)};
+                out->offending = {a.start, static_cast<size_t>(p - a.start)};
                 result = CommandLineUnknownSwitch;
             }
             continue;
         }
-        out->given |= s->bit;
-        if (!hasValue) {
-            if (quoted) ++p;  // past the closing quote
+        out->given |= a.fact->bit;
+        if (!a.hasValue) {
+            if (a.quoted) ++p;  // past the closing quote
             continue;
         }
-
-        WideView value;
         ++p;  // past "="
-        if (quoted || *p == L'"') {
-            if (!quoted) ++p;
-            const wchar_t* from = p;
-            while (*p && *p != L'"') ++p;
-            if (!*p || (p[1] && !isBlank(p[1]))) {
-                if (result != CommandLineOk) return result;
-                out->offending = {start, static_cast<size_t>(p - start) + (*p ? 1 : 0)};
-                return CommandLineMissingValue;
-            }
-            value = {from, static_cast<size_t>(p - from)};
-            ++p;
-        } else if (s->bit == SwitchFolder && s->name[1] == '\0') {
-            // "/D=" without a quote: the rest of the line, spaces included.
-            const wchar_t* from = p;
-            while (*p) ++p;
-            const wchar_t* end = p;
-            while (end > from && isBlank(end[-1])) --end;
-            value = {from, static_cast<size_t>(end - from)};
-        } else {
-            const wchar_t* from = p;
-            while (*p && !isBlank(*p)) ++p;
-            value = {from, static_cast<size_t>(p - from)};
-        }
-        if (value.empty()) {
+        WideView value;
+        if (!readValue(a, &p, &value) || value.empty()) {
             if (result != CommandLineOk) return result;
-            out->offending = {start, static_cast<size_t>(p - start)};
+            out->offending = {a.start, static_cast<size_t>(p - a.start)};
             return CommandLineMissingValue;
         }
-        (s->bit == SwitchFolder ? out->folder : out->log) = value;
+        (a.fact->bit == SwitchFolder ? out->folder : out->log) = value;
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The command line of an unattended run: which switches were given, the
-// install folder and the log file. Pure rules over UTF-16 text, no Windows
+// The command line of a run: which switches were given, the install folder
+// and the log file (the switches themselves are in deployment.h). Pure rules over UTF-16 text, no Windows
 // calls, so that the uninstaller can take the same switches and tests can
 // call them directly.
 //
@@ -10,26 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// The exit codes of an unattended run, the numbers deployment tools know.
-enum UnattendedExit : int32_t {
-    ExitInstalled = 0,
-    ExitBadCommandLine = 87,     // ERROR_INVALID_PARAMETER
-    ExitUserEnded = 1602,        // ERROR_INSTALL_USEREXIT
-    ExitFailed = 1603,           // ERROR_INSTALL_FAILURE
-    ExitAnotherRunning = 1618,   // ERROR_INSTALL_ALREADY_RUNNING
-};
-
-// One bit per switch; a program says which ones it takes.
-enum SwitchBit : uint32_t {
-    SwitchVerySilent = 1u << 0,  // /S, /VERYSILENT: no window at all
-    SwitchSilent = 1u << 1,      // /SILENT: the progress window, no questions
-    SwitchFolder = 1u << 2,      // /D=, /DIR=
-    SwitchNoShortcut = 1u << 3,  // /NOSHORTCUT
-    SwitchLog = 1u << 4,         // /LOG=
-    SwitchHelp = 1u << 5,        // /?, /HELP
-};
-constexpr uint32_t kInstallerSwitches = SwitchVerySilent | SwitchSilent | SwitchFolder |
-                                        SwitchNoShortcut | SwitchLog | SwitchHelp;
+#include "app/deployment.h"
 
 // Characters [p, p + n) of a longer text; nothing is owned.
 struct WideView {

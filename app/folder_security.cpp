@@ -5,6 +5,7 @@
 #include <sddl.h>
 
 #include "app/install_rules.h"
+#include "runtime/list.h"
 #include "runtime/owners.h"
 #include "runtime/wide.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 // The worker's own, one run at a time.
 OwnedHandle heldFolders[2];  // the folder at the drive root, the install folder
-TextArray createdFolders;    // in the order they were made
+List<WideText> createdFolders;  // in the order they were made
 
 using SecurityDescriptor = LocalMemory<void>;  // PSECURITY_DESCRIPTOR is a void*
 
@@ -48,8 +49,7 @@ bool trustedOwner(PSID owner) {
 // renamed or removed while the handle is open. Null when it is not a plain
 // folder of a trusted owner. The name is asked too: Wine opens what a link
 // leads to and tells of the link only by name.
-HANDLE openTrustedFolder(const char* path) {
-    WideText name(path);
+HANDLE openTrustedFolder(const wchar_t* name) {
     HANDLE h = CreateFileW(name, FILE_READ_ATTRIBUTES | READ_CONTROL,
                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -70,7 +70,7 @@ HANDLE openTrustedFolder(const char* path) {
 }
 
 
-bool createFolder(const char* path, bool atDriveRoot) {
+bool createFolder(const wchar_t* path, bool atDriveRoot) {
     SECURITY_ATTRIBUTES attributes = {sizeof attributes, nullptr, FALSE};
     SecurityDescriptor descriptor;
     if (atDriveRoot) {
@@ -78,20 +78,19 @@ bool createFolder(const char* path, bool atDriveRoot) {
         if (!descriptor) return false;
         attributes.lpSecurityDescriptor = descriptor.get();
     }
-    if (!CreateDirectoryW(WideText(path), atDriveRoot ? &attributes : nullptr)) return false;
-    createdFolders.append(Text(path));
+    if (!CreateDirectoryW(path, atDriveRoot ? &attributes : nullptr)) return false;
+    createdFolders.append(WideText::of(path));
     return true;
 }
 
-// Creates the missing folders of `path` below its drive root, walking GBK
-// characters; the one at the root gets the protected permissions.
-bool createMissingFolders(const char* path, size_t rootFolderLength) {
-    for (const char* p = path + 3;; p += gbkCharLength(p)) {
-        if (*p && *p != '\\') continue;
-        Text prefix(path, static_cast<size_t>(p - path));
-        DWORD attributes = GetFileAttributesW(WideText(prefix.get()));
-        if (attributes == INVALID_FILE_ATTRIBUTES &&
-            !createFolder(prefix.get(), prefix.size() == rootFolderLength))
+// Creates the missing folders of `path` below its drive root; the one at the
+// root gets the protected permissions.
+bool createMissingFolders(const wchar_t* path, size_t rootFolderLength) {
+    for (const wchar_t* p = path + 3;; ++p) {
+        if (*p && *p != L'\\') continue;
+        WideText prefix(path, static_cast<size_t>(p - path));
+        DWORD attributes = GetFileAttributesW(prefix);
+        if (attributes == INVALID_FILE_ATTRIBUTES && !createFolder(prefix, prefix.size() == rootFolderLength))
             return false;
         if (!*p) return true;
     }
@@ -115,20 +114,20 @@ void* newProtectedFolderDescriptor() {
     return descriptor;
 }
 
-bool claimInstallFolder(const char* installFolder) {
+bool claimInstallFolder(const wchar_t* installFolder) {
     releaseInstallFolder(false);
-    Text rootFolder = folderAtDriveRoot(installFolder);
+    WideText rootFolder = folderAtDriveRoot(installFolder);
     bool claimed;
     if (rootFolder.empty()) {
         // Not on a drive (a network path): an existing folder is checked,
         // a missing one is left to the extraction as before.
-        bool exists = GetFileAttributesW(WideText(installFolder)) != INVALID_FILE_ATTRIBUTES;
+        bool exists = GetFileAttributesW(installFolder) != INVALID_FILE_ATTRIBUTES;
         if (exists) heldFolders[1].reset(openTrustedFolder(installFolder));
         claimed = !exists || heldFolders[1];
     } else {
         claimed = createMissingFolders(installFolder, rootFolder.size());
         if (claimed) {
-            heldFolders[0].reset(openTrustedFolder(rootFolder.get()));
+            heldFolders[0].reset(openTrustedFolder(rootFolder));
             heldFolders[1].reset(openTrustedFolder(installFolder));
             claimed = heldFolders[0] && heldFolders[1];
         }
@@ -140,7 +139,6 @@ bool claimInstallFolder(const char* installFolder) {
 void releaseInstallFolder(bool removeCreated) {
     for (OwnedHandle& folder : heldFolders) folder.reset();
     if (removeCreated)
-        for (int32_t i = createdFolders.count(); i >= 1; --i)
-            RemoveDirectoryW(WideText(createdFolders.at(i)));
-    createdFolders = TextArray();
+        for (size_t i = createdFolders.count(); i > 0; --i) RemoveDirectoryW(createdFolders[i - 1]);
+    createdFolders = List<WideText>();
 }

@@ -15,7 +15,7 @@
 //    link until releaseInstallFolder.
 // False when the folder must not be written into or cannot be made; nothing
 // is then left created.
-bool claimInstallFolder(const char* installFolder);
+bool claimInstallFolder(const wchar_t* installFolder);
 
 // Lets the folders go. `removeCreated`: the folders that claimInstallFolder
 // created are removed again when they are empty (after a failed run).

@@ -14,10 +14,11 @@ namespace {
 // Main thread never touches these: the worker creates, reads and deletes the
 // archive, one worker at a time.
 OwnedHandle hold;
-Text holdPath;
+WideText holdPath;
+Text holdEnginePath;  // UTF-8
 
 bool isHeldPath(const char* path) {
-    return hold && path && std::strcmp(path, holdPath.c_str()) == 0;
+    return hold && path && std::strcmp(path, holdEnginePath.c_str()) == 0;
 }
 
 // A second handle on the held file with its own position. It asks for no
@@ -64,11 +65,11 @@ const FileSeam kHeldSeam = makeSeam();
 
 }  // namespace
 
-HoldResult holdNewArchive(const char* path) {
+HoldResult holdNewArchive(const wchar_t* path) {
     deleteHeldArchive();
     // CREATE_NEW: never a check first and a create after, which another
     // process could come between. DELETE access lets the hold remove it.
-    HANDLE h = CreateFileW(WideText(path), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+    HANDLE h = CreateFileW(path, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
@@ -76,13 +77,15 @@ HoldResult holdNewArchive(const char* path) {
                                                                            : HoldResult::Failed;
     }
     hold.reset(h);
-    holdPath = Text(path);
+    holdPath = WideText::of(path);
+    holdEnginePath = utf8FromWide(path);
     return HoldResult::Created;
 }
 
 bool writeHeldArchive() { return hold && writeToFile(hold.get(), {&productArchive}); }
 
-const char* heldArchivePath() { return hold ? holdPath.c_str() : ""; }
+const wchar_t* heldArchivePath() { return hold ? holdPath.c_str() : L""; }
+const char* heldArchiveEnginePath() { return hold ? holdEnginePath.c_str() : ""; }
 
 const FileSeam& heldArchiveSeam() { return kHeldSeam; }
 
@@ -92,6 +95,7 @@ bool deleteHeldArchive() {
     bool deleted = SetFileInformationByHandle(hold.get(), FileDispositionInfo, &disposition,
                                               sizeof disposition) != FALSE;
     hold.reset();
-    holdPath = Text();
+    holdPath = WideText();
+    holdEnginePath = Text();
     return deleted;
 }

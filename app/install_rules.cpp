@@ -1,6 +1,5 @@
 #include "app/install_rules.h"
 
-#include <cstring>
 
 namespace {
 
@@ -57,9 +56,7 @@ constexpr double kBytesPerMegabyte = 1048576.0;
 
 int64_t truncated(double v) { return static_cast<int64_t>(v); }
 
-bool isFullWidthSpace(const char* p) {
-    return static_cast<unsigned char>(p[0]) == 0xA1 && static_cast<unsigned char>(p[1]) == 0xA1;
-}
+bool isBlank(wchar_t c) { return c == L' ' || c == 0x3000; }
 
 }  // namespace
 
@@ -79,64 +76,54 @@ DiskFigures megabytesFromBytes(int64_t availableToCaller, int64_t totalBytes, in
 }
 
 // Only D:'s total free space counts, not the caller's quota: intended.
-const char* chooseDriveRoot(int64_t freeMB) { return freeMB < 1000 ? "C:\\" : "D:\\"; }
+const wchar_t* chooseDriveRoot(int64_t freeMB) { return freeMB < 1000 ? L"C:\\" : L"D:\\"; }
 
-Text trimBlanks(const char* s) {
-    if (textEmpty(s)) return Text();
-    // Walk by characters so that a trail byte is never read as a blank.
-    const char* start = nullptr;
-    const char* end = s;
-    for (const char* p = s; *p;) {
-        size_t n = gbkCharLength(p);
-        bool blank = *p == ' ' || (n == 2 && isFullWidthSpace(p));
-        if (!blank) {
-            if (!start) start = p;
-            end = p + n;
-        }
-        p += n;
-    }
-    return start ? Text(start, static_cast<size_t>(end - start)) : Text();
+WideText trimBlanks(const wchar_t* s) {
+    size_t start = 0, end = wideLength(s);
+    while (start < end && isBlank(s[start])) ++start;
+    while (end > start && isBlank(s[end - 1])) --end;
+    return WideText(s + start, end - start);
 }
 
-Text folderBrowserAnswer(const char* displayName, bool nameHeld, bool itemChosen,
-                         const char* path) {
-    Text name = trimBlanks(displayName);
-    // A "?" the display name really has means no choice. One that stands for
-    // a character GBK has no form for does not: a chosen folder is then
-    // reached through its path, which the caller took in its short form.
-    if (nameHeld && std::strchr(name.c_str(), '?')) return Text();
+WideText folderBrowserAnswer(const wchar_t* displayName, bool itemChosen, const wchar_t* path) {
+    WideText name = trimBlanks(displayName);
+    // A "?" in the display name means no choice.
+    for (size_t i = 0; i < name.size(); ++i)
+        if (name.c_str()[i] == L'?') return WideText();
     if (itemChosen) {
-        if (!path) return Text();
-        Text answer(path);
-        return answer.size() == 3 ? leftBytes(answer.get(), 2) : answer;  // "E:\" -> "E:"
+        if (!path) return WideText();
+        WideText answer = WideText::of(path);
+        return answer.size() == 3 ? WideText(path, 2) : answer;  // "E:\" -> "E:"
     }
     // No item but a name: the name is answered as a "\\\\name" path on purpose.
-    return name.empty() || !nameHeld ? Text() : concat({"\\\\", name.get()});
+    return name.empty() ? WideText() : wideConcat({L"\\\\", name});
 }
 
-
-Text shortcutFileName(const char* path) {
-    const char* s = path ? path : "";
-    const char* lastComponent = s;
-    for (const char* p = s; *p; p += gbkCharLength(p))
-        if (*p == '\\' || *p == '/') lastComponent = p + 1;
-    return std::strchr(lastComponent, '.') ? Text(s) : concat({s, ".lnk"});
+WideText archiveCandidate(const wchar_t* folderPrefix, int attempt) {
+    wchar_t name[32] = L"tool";
+    size_t n = 4;
+    if (attempt != 0) {
+        name[n++] = L'-';
+        wchar_t digits[12];
+        size_t d = 0;
+        for (unsigned v = static_cast<unsigned>(attempt); v; v /= 10) digits[d++] = static_cast<wchar_t>(L'0' + v % 10);
+        while (d) name[n++] = digits[--d];
+    }
+    for (const wchar_t* e = L".zip"; *e; ++e) name[n++] = *e;
+    name[n] = L'\0';
+    return wideConcat({folderPrefix, name});
 }
 
-Text archiveCandidate(const char* folderPrefix, int attempt) {
-    char buffer[32];
-    FixedText name(buffer, sizeof buffer);
-    name.append("tool");
-    if (attempt != 0) name.append("-").appendDecimal(attempt);
-    name.append(".zip");
-    return concat({folderPrefix, name.c_str()});
+WideText folderAtDriveRoot(const wchar_t* path) {
+    const wchar_t* s = path ? path : L"";
+    bool letter = (s[0] >= L'A' && s[0] <= L'Z') || (s[0] >= L'a' && s[0] <= L'z');
+    if (!letter || s[1] != L':' || s[2] != L'\\' || s[3] == L'\0' || s[3] == L'\\') return WideText();
+    const wchar_t* end = s + 3;
+    while (*end && *end != L'\\') ++end;
+    return WideText(s, static_cast<size_t>(end - s));
 }
 
-Text folderAtDriveRoot(const char* path) {
-    const char* s = path ? path : "";
-    bool letter = (s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z');
-    if (!letter || s[1] != ':' || s[2] != '\\' || s[3] == '\0' || s[3] == '\\') return Text();
-    const char* end = s + 3;
-    while (*end && *end != '\\') end += gbkCharLength(end);
-    return Text(s, static_cast<size_t>(end - s));
+WideText withBackslash(const wchar_t* path) {
+    size_t n = wideLength(path);
+    return n && path[n - 1] == L'\\' ? WideText(path, n) : wideConcat({path, L"\\"});
 }

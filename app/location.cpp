@@ -8,9 +8,8 @@
 #include "app/install_rules.h"
 #include "app/product.h"
 #include "app/texts.h"
-#include "app/unattended.h"
+#include "app/session.h"
 #include "runtime/owners.h"
-#include "runtime/wide.h"
 #include "ui/control_services.h"
 #include "ui/layout.h"
 
@@ -18,32 +17,31 @@ void onWindowCreated() {
     writeInt(kMainWindowId, kMainWindowControlId, PropWidth, kMainWindowWidth);
     writeInt(kMainWindowId, kMainWindowControlId, PropHeight, kMainWindowHeight);
     writeInt(kMainWindowId, kMainWindowControlId, PropTop, 300);
-    writeText(kMainWindowId, kInstallLabelId, PropCaption, startingInstallFolder().get());
+    writeWideText(kMainWindowId, kInstallLabelId, PropCaptionWide, startingInstallFolder());
 }
 
-Text defaultInstallFolder() {
+WideText defaultInstallFolder() {
     int64_t usedMB = 0, freeMB = 0, totalMB = 0;
-    queryDiskSpace("d:", &usedMB, &freeMB, &totalMB);
-    const char* driveRoot = chooseDriveRoot(freeMB);
-    Text companyFolder = selectBrandAndProduct();
-    return concat({driveRoot, companyFolder.get(), productName.get()});
+    queryDiskSpace(L"d:", &usedMB, &freeMB, &totalMB);
+    const ProductIdentity& id = product();
+    return wideConcat({chooseDriveRoot(freeMB), id.company, L"\\", id.product});
 }
 
-Text startingInstallFolder() {
-    Text folder = defaultInstallFolder();
-    return textEmpty(installFolderGiven()) ? folder : Text(installFolderGiven());
+WideText startingInstallFolder() {
+    WideText folder = defaultInstallFolder();
+    return installFolderGiven().empty() ? folder : installFolderGiven();
 }
 
-Text installFolder() { return readText(kMainWindowId, kInstallLabelId, PropCaption); }
+WideText installFolder() { return readWideText(kMainWindowId, kInstallLabelId, PropCaptionWide); }
 
-bool queryDiskSpace(const char* drive, int64_t* usedMB, int64_t* freeMB, int64_t* totalMB) {
+bool queryDiskSpace(const wchar_t* drive, int64_t* usedMB, int64_t* freeMB, int64_t* totalMB) {
     // The counts start from the caller's zeros, so that a failed query leaves
     // them at 0 and the drive choice falls to C:.
     ULARGE_INTEGER available, total, totalFree;
     available.QuadPart = static_cast<uint64_t>(*usedMB);
     total.QuadPart = static_cast<uint64_t>(*totalMB);
     totalFree.QuadPart = static_cast<uint64_t>(*freeMB);
-    BOOL ok = GetDiskFreeSpaceExW(WideText(drive), &available, &total, &totalFree);
+    BOOL ok = GetDiskFreeSpaceExW(drive, &available, &total, &totalFree);
     DiskFigures f = megabytesFromBytes(static_cast<int64_t>(available.QuadPart),
                                        static_cast<int64_t>(total.QuadPart),
                                        static_cast<int64_t>(totalFree.QuadPart));
@@ -61,7 +59,7 @@ void fillWithSpaces(wchar_t (&buffer)[MAX_PATH + 1]) {
 }
 }  // namespace
 
-Text browseForFolder(void* owner, const char* title) {
+WideText browseForFolder(void* owner, const char* title) {
     HWND ownerWindow = static_cast<HWND>(owner);
     CoTaskMemory<ITEMIDLIST> desktop;  // null when the lookup failed; its result is not needed
     SHGetFolderLocation(ownerWindow, CSIDL_DESKTOP, nullptr, 0, desktop.out());
@@ -79,22 +77,16 @@ Text browseForFolder(void* owner, const char* title) {
     request.ulFlags = 0x77;  // file-system folders, no domain, status, edit box, validate, new style
     CoTaskMemory<ITEMIDLIST> item(SHBrowseForFolderW(&request));
 
-    Text path;
-    if (item) {
-        wchar_t buffer[MAX_PATH + 1];
-        fillWithSpaces(buffer);
-        if (SHGetPathFromIDListW(item.get(), buffer)) path = gbkPath(buffer);
-    }
-    Text name;
-    bool nameHeld = gbkFromWide(displayName, static_cast<int>(wcslen(displayName)), &name);
-    return folderBrowserAnswer(name.get(), nameHeld, item.held(),
-                               path.empty() ? nullptr : path.c_str());
+    wchar_t path[MAX_PATH + 1];
+    fillWithSpaces(path);
+    bool found = item && SHGetPathFromIDListW(item.get(), path);
+    return folderBrowserAnswer(displayName, item.held(), found ? path : nullptr);
 }
 
 void onInstallLabelPressed(int32_t, int32_t, int32_t) {
     HWND owner = getWindowHandle(kMainWindowId, kMainWindowControlId);
-    Text chosen = browseForFolder(owner, kChooseInstallFolder);
+    WideText chosen = browseForFolder(owner, kChooseInstallFolder);
     if (chosen.empty()) return;
-    writeText(kMainWindowId, kInstallLabelId, PropCaption,
-              concat({chosen.get(), "\\", lookUpProductName()}).get());
+    writeWideText(kMainWindowId, kInstallLabelId, PropCaptionWide,
+                  wideConcat({chosen, L"\\", product().product}));
 }

@@ -1,26 +1,25 @@
 #pragma once
-// The product this installer carries: the brand and product numbers fixed at
-// build time and the installer's global state derived from them.
+// The product this installer carries: its names from the brand table (the
+// brand and product numbers fixed when it is built) or, for a product of
+// the publisher's own, from its identity record, with its version and
+// publisher.
 #include <cstdint>
 
-#include "runtime/text.h"
+#include "app/registration.h"
 
-// Global state, written only by the window-created step (selectBrandAndProduct)
-// and released by the clean-up routine.
+// Global state: the product number and the brand row's names, selected at
+// start-up and released by the clean-up routine.
 extern int32_t productNumber;
-extern Text productName;
 
 // Start-up: the product names begin as an empty array.
 void emptyProductNames();
 
-// Brand and product selection of the window-created step: sets
-// productNumber, the product list and names, and productName; answers the
-// brand row's company folder.
-Text selectBrandAndProduct();
-
-// Element `productNumber` of the product names; runtime error 4 below 1 and
-// 1 above their count. The text belongs to the array.
+// Element `productNumber` of the brand row's product names; runtime error 4
+// below 1 and 1 above their count. The text belongs to the array.
 const char* lookUpProductName();
 
+// The product, selected once (the brand row's names are looked up then).
+const ProductIdentity& product();
+
 // The clean-up routine: releases the global state.
-void cleanUp();
+void cleanUp(int32_t exitCode);

@@ -2,12 +2,10 @@
 // window, the message loop, and the close mark.
 #include "app/startup.h"
 
-#include "app/completion.h"
 #include "app/location.h"
 #include "app/product.h"
+#include "app/session.h"
 #include "app/texts.h"
-#include "app/unattended.h"
-#include "app/worker.h"
 #include "runtime/fatal.h"
 #include "runtime/runtime.h"
 #include "ui/layout.h"
@@ -36,17 +34,12 @@ HandlerAnswer startClicked(const int32_t*) {
     if (runMode() == RunMode::Window) onStartClicked();
     return {};
 }
-HandlerAnswer extractProgress(const int32_t* args) {
-    onExtractProgress(args[0]);
-    return {};
-}
 
 const EventBinding kBindings[] = {
     {kMainWindowControlId, kEventCreated, created},
     {kCloseLabelId, kEventLeftReleased, closeReleased},
     {kInstallLabelId, kEventLeftPressed, installPressed},
     {kStartButtonId, kEventClicked, startClicked},
-    {kZipControlId, kEventProgress, extractProgress},
 };
 
 const WindowLayout kMainWindow = {
@@ -58,10 +51,13 @@ const WindowLayout kMainWindow = {
 }  // namespace
 
 int32_t startUp() {
-    takeCommandLine();
-    initRuntime();
+    // The clean-up routine first: it writes the run log's last line, also
+    // for a refused command line.
     emptyProductNames();
     registerCleanUp(cleanUp);
+    takeCommandLine();
+    initRuntime();
+    product();
     claimInstallation();
     if (runMode() == RunMode::NoWindow) installWithoutWindow();
     if (!loadWindow(kMainWindow)) raiseRuntimeError(0, kLoadWindowFailed);

@@ -40,6 +40,7 @@ constexpr char kUninstallFolderKept[] = "\r\n安装文件夹中还有其他文�
 constexpr char kUninstallInUse[] = "卸载未完成！以下文件正在使用，无法删除：\r\n";
 constexpr char kUninstallRetryBefore[] = "\r\n请关闭 ";
 constexpr char kUninstallRetryAfter[] = " 后再卸载一次。";
+constexpr char kUninstallEntryKept[] = "卸载未完成！无法删除“应用和功能”中的条目，请稍后再卸载一次。";
 constexpr char kUninstallNoList[] = "卸载未完成！找不到卸载清单：\r\n";
 constexpr char kUninstallUserSaidNo[] = "用户取消了卸载";
 constexpr char kUninstallLogKept[] = "已保留：";
@@ -51,17 +52,16 @@ constexpr char kUsageText[] =
     "/SILENT\t只显示安装进度，不询问，完成后自动关闭\r\n"
     "/D=路径\t安装目录（必须放在最后，可含空格，不加引号）\r\n"
     "/DIR=\"路径\"\t安装目录（可放在任意位置）\r\n"
-    "/NOSHORTCUT\t不创建桌面快捷方式（与 /S 或 /SILENT 同用）\r\n"
-    "/LOG=文件\t把安装过程写入 UTF-8 日志（与 /S 或 /SILENT 同用）\r\n"
+    "/NOSHORTCUT\t不创建桌面快捷方式\r\n"
+    "/LOG=文件\t把安装过程写入 UTF-8 日志\r\n"
     "/? 或 /HELP\t显示本说明\r\n\r\n"
     "退出代码：0 安装成功，1602 用户取消，1603 安装失败，\r\n"
     "1618 另一个安装正在进行，87 命令行有误";
 constexpr char kBadSwitch[] = "无法识别的选项：";
 constexpr char kBadFolder[] = "安装目录无效：";
-constexpr char kUnattendedOnly[] = "/LOG= 与 /NOSHORTCUT 只能与 /S 或 /SILENT 同用";
 constexpr char kLogNotCreated[] = "无法创建日志文件：";
 
-// The run log of an unattended installation
+// The run log
 constexpr char kLogCommandLine[] = "命令行：";
 constexpr char kLogInstallFolder[] = "安装目录：";
 constexpr char kLogArchiveWritten[] = "临时压缩包：";

@@ -200,7 +200,7 @@ if [ ! -f "$BUILD/build.ninja" ]; then
     -DBUILD_TESTS=OFF >"$log" 2>&1 || { cat "$log" >&2; fail "configuring $BUILD failed"; }
 fi
 # A no-op when the sources have not changed since the last run.
-cmake --build "$BUILD" --target installer zippack setrecords >"$log" 2>&1 ||
+cmake --build "$BUILD" --target installer zippack setrecords facts >"$log" 2>&1 ||
   { cat "$log" >&2; fail "building $BUILD failed"; }
 # The tools name this command in their messages.
 setrecords() { "$SETRECORDS" --as pack.sh "$@"; }
@@ -286,7 +286,8 @@ chmod 0755 "$partial"
 mv -f "$partial" "$output"
 if [ -n "$winget_dir" ]; then
   python3 "$REPO/tools/winget_manifest.py" "$winget_dir" --installer "$output" --url "$installer_url" \
-    --name "$name" --company "$company" --publisher "${publisher:-$company}" --version "$version" ||
+    --name "$name" --company "$company" --publisher "${publisher:-$company}" --version "$version" \
+    --facts <("$BUILD/host/facts") ||
     fail "$winget_dir: the winget manifest could not be written"
 fi
 

@@ -4,23 +4,25 @@ installer made by tools/pack.sh; pack.sh runs this with --winget-manifest.
 
     winget_manifest.py DIR --installer EXE --url URL --name NAME
                        --company COMPANY_FOLDER --publisher NAME --version X.Y.Z.W
+                       --facts FACTS.json
+
+FACTS.json is what tools/facts prints of the installer: its exit codes (with
+winget's names for them), switches and the installed-apps entry's key.
 
 The package identifier is "<publisher>.<product>" with the characters winget
 refuses in one part (dots, spaces, path and wildcard characters) left out;
 the product code is the installed-apps entry's key, as the installer writes
-it: "<company folder>_<product name>".
+it.
 """
 import argparse
 import hashlib
+import json
 import os
 import re
 import sys
 
 MANIFEST_VERSION = "1.6.0"
 LOCALE = "zh-CN"
-# The installer's exit codes beyond 0, as winget names them.
-RETURN_CODES = [(87, "invalidParameter"), (1602, "cancelledByUser"),
-                (1603, "contactSupport"), (1618, "installInProgress")]
 
 
 def identifier_part(text):
@@ -36,13 +38,17 @@ def quoted(text):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("folder")
-    for option in ("--installer", "--url", "--name", "--company", "--publisher", "--version"):
+    for option in ("--installer", "--url", "--name", "--company", "--publisher", "--version", "--facts"):
         parser.add_argument(option, required=True)
     a = parser.parse_args()
+    with open(a.facts, encoding="utf-8") as f:
+        facts = json.load(f)
+    return_codes = [(e["code"], e["winget"]) for e in facts["exit_codes"] if e["winget"]]
+    switch = {s["name"]: s for s in facts["switches"]["installer"]}
     with open(a.installer, "rb") as f:
         sha256 = hashlib.sha256(f.read()).hexdigest().upper()
     package = identifier_part(a.publisher) + "." + identifier_part(a.name)
-    product_code = a.company.rstrip("\\") + "_" + a.name
+    product_code = a.company.rstrip("\\") + facts["uninstall_key"]["join"] + a.name
     header = [f"PackageIdentifier: {quoted(package)}", f"PackageVersion: {quoted(a.version)}"]
     files = {
         f"{package}.yaml": header + [
@@ -65,12 +71,12 @@ def main():
             "  - silent",
             "  - silentWithProgress",
             "InstallerSwitches:",
-            "  Silent: /S",
-            "  SilentWithProgress: /SILENT",
-            "  InstallLocation: /D=<INSTALLPATH>",
-            "  Log: /LOG=\"<LOGPATH>\"",
+            f"  Silent: {switch['/S']['name']}",
+            f"  SilentWithProgress: {switch['/SILENT']['name']}",
+            f"  InstallLocation: {switch['/D']['name']}=<INSTALLPATH>",
+            f"  Log: {switch['/LOG']['name']}=\"<LOGPATH>\"",
             "ExpectedReturnCodes:",
-        ] + [line for code, response in RETURN_CODES for line in (
+        ] + [line for code, response in return_codes for line in (
             f"  - InstallerReturnCode: {code}", f"    ReturnResponse: {response}")] + [
             f"ProductCode: {quoted(product_code)}",
             "AppsAndFeaturesEntries:",

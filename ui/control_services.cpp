@@ -200,6 +200,15 @@ Text readText(uint32_t windowId, uint32_t controlId, int32_t property) {
         reinterpret_cast<char*>(readProperty(windowId, controlId, property, kWholeValue).low));
 }
 
+void writeWideText(uint32_t windowId, uint32_t controlId, int32_t property, const wchar_t* t) {
+    writeProperty(windowId, controlId, property, kWholeValue, wideTextValue(t));
+}
+
+WideText readWideText(uint32_t windowId, uint32_t controlId, int32_t property) {
+    return WideText::adopt(
+        reinterpret_cast<wchar_t*>(readProperty(windowId, controlId, property, kWholeValue).low));
+}
+
 ByteSet readBytes(uint32_t windowId, uint32_t controlId, int32_t property) {
     return ByteSet::adopt(reinterpret_cast<ByteSetRecord*>(
         readProperty(windowId, controlId, property, kWholeValue).low));

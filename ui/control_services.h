@@ -10,6 +10,7 @@
 
 #include "runtime/events.h"
 #include "runtime/text.h"
+#include "runtime/wide.h"
 
 struct HWND__;
 typedef HWND__* HWND;
@@ -18,7 +19,8 @@ typedef HWND__* HWND;
 enum PropertyNumber : int32_t {
     PropLeft = 0, PropTop = 1, PropWidth = 2, PropHeight = 3,
     PropTag = 4, PropVisible = 5, PropDisabled = 6, PropMousePointer = 7,
-    PropCaption = 8,                  // label, transparent label
+    PropCaption = 8,                  // label, transparent label: GBK
+    PropCaptionWide = 9,              // label, transparent label: the same caption in UTF-16
     PropPictureNormal = 10,           // picture button
     PropPictureHot = 11,              // picture button
     PropProgressMinimum = 11,         // progress bar
@@ -37,6 +39,7 @@ inline PropertyValue intValue(int32_t v) {
     return {static_cast<uintptr_t>(static_cast<uint32_t>(v)), 0};
 }
 inline PropertyValue textValue(const char* t) { return {reinterpret_cast<uintptr_t>(t), 0}; }
+inline PropertyValue wideTextValue(const wchar_t* t) { return {reinterpret_cast<uintptr_t>(t), 0}; }
 inline PropertyValue bytesValue(const ByteSetRecord* b) { return {reinterpret_cast<uintptr_t>(b), 0}; }
 
 constexpr int32_t kWholeValue = -1;  // the sub-field argument: the whole value
@@ -53,6 +56,8 @@ void writeText(uint32_t windowId, uint32_t controlId, int32_t property, const ch
 void writeBytes(uint32_t windowId, uint32_t controlId, int32_t property, const ByteSetRecord* b);
 int32_t readInt(uint32_t windowId, uint32_t controlId, int32_t property);
 Text readText(uint32_t windowId, uint32_t controlId, int32_t property);
+void writeWideText(uint32_t windowId, uint32_t controlId, int32_t property, const wchar_t* t);
+WideText readWideText(uint32_t windowId, uint32_t controlId, int32_t property);
 ByteSet readBytes(uint32_t windowId, uint32_t controlId, int32_t property);
 
 HWND getWindowHandle(uint32_t windowId, uint32_t controlId);

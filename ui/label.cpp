@@ -50,7 +50,7 @@ void paintLabel(const Control& c, HWND, HDC dc, const RECT& client) {
 
 bool createLabel(Control& c, HWND parent, HINSTANCE instance) {
     auto* s = new LabelState;
-    s->caption = Text(c.layout->text);
+    s->caption = WideText(c.layout->text);
     c.state = s;
     makeFont(c, *s);
     return createDrawnWindow(c, parent, instance);
@@ -64,7 +64,7 @@ void drawCaption(HDC dc, const Control& c, const RECT& rc, const CaptionColours&
     SetTextColor(dc, colours.text);
     SetBkMode(dc, TRANSPARENT);
     // Without DT_CALCRECT, DrawText only reads the rectangle.
-    DrawTextW(dc, WideText(s.caption.get()), -1, const_cast<RECT*>(&rc),
+    DrawTextW(dc, s.caption, -1, const_cast<RECT*>(&rc),
               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
@@ -81,16 +81,19 @@ void activateLabel(Control& c) {
 }
 
 void writeLabelProperty(Control& c, int32_t index, PropertyValue value) {
-    if (index != PropCaption - 8) return;
     LabelState& s = stateOf<LabelState>(c);
-    s.caption = Text(reinterpret_cast<const char*>(value.low));
-    SetWindowTextW(c.hwnd, WideText(s.caption.get()));
+    if (index == PropCaption - 8) s.caption = WideText(reinterpret_cast<const char*>(value.low));
+    else if (index == PropCaptionWide - 8) s.caption = WideText::of(reinterpret_cast<const wchar_t*>(value.low));
+    else return;
+    SetWindowTextW(c.hwnd, s.caption);
     InvalidateRect(c.hwnd, nullptr, FALSE);
 }
 
 PropertyValue readLabelProperty(const Control& c, int32_t index) {
-    if (index != PropCaption - 8) return PropertyValue();
-    return textValue(Text(stateOf<LabelState>(c).caption).release());
+    const WideText& caption = stateOf<LabelState>(c).caption;
+    if (index == PropCaption - 8) return textValue(fromWide(caption).release());
+    if (index == PropCaptionWide - 8) return wideTextValue(WideText(caption).release());
+    return PropertyValue();
 }
 
 const ControlKindOps kLabelKind = {

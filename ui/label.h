@@ -1,11 +1,12 @@
 #pragma once
 // What labels and transparent labels share: a one-line caption in the
 // layout's font and colour. Internal to ui/.
+#include "runtime/wide.h"
 #include "ui/control.h"
 #include "ui/display_rules.h"
 
 struct LabelState {
-    Text caption;
+    WideText caption;  // any script: a folder line may show a path GBK cannot hold
     HFONT font = nullptr;  // the layout's font at the DPI: ownedFont, or the stock dialog font
     GdiObject ownedFont;
 };

@@ -1,116 +1,75 @@
-// The uninstaller: removes what the product's installations put into its
-// folder (the install list beside it), the desktop shortcut when it still
-// points into the folder, the installed-apps entry, the list and itself.
-//
-// The order keeps a failed run retryable: first every listed file is checked
-// for another process holding it (a running product), and nothing is touched
-// when one is; then files, the shortcut, folders deepest first, and only at
-// the end the entry and the list, so that a run stopped by a file that could
-// not be deleted leaves both for the next try. Exit codes: 0 removed, 1602
-// the user said No, 1603 something could not be removed, 87 a bad switch.
+// The uninstaller: removes what the product's installations made, as the
+// install list beside it says (removal_plan.h), in UTF-16 throughout. Exit
+// codes: 0 removed, 1602 the user said No, 1603 something could not be
+// removed (the list then stays for another try), 87 a bad switch.
 #include <windows.h>
 #include <objbase.h>
-#include <shlobj.h>
-#include <shobjidl.h>
-
-#include <cwchar>
 
 #include "app/command_line.h"
 #include "app/hardening.h"
-#include "app/registration.h"
+#include "app/install_list_file.h"
 #include "app/run_log.h"
+#include "app/shell_link.h"
 #include "app/texts.h"
 #include "runtime/owners.h"
-#include "runtime/text.h"
-#include "runtime/wide.h"
+#include "uninstall/removal_plan.h"
 
 namespace {
 
-// The installer's exit codes, read for a removal.
-constexpr DWORD kRemoved = ExitInstalled;
-constexpr DWORD kBadCommandLine = ExitBadCommandLine;
-constexpr DWORD kUserSaidNo = ExitUserEnded;
-constexpr DWORD kNotRemoved = ExitFailed;
-
-// The shell-link class and interfaces, defined here rather than linked from
-// libuuid, which brings a whole table of identifiers along.
-constexpr CLSID kShellLinkClass = {0x00021401, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-constexpr IID kShellLinkW = {0x000214F9, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-constexpr IID kPersistFile = {0x0000010B, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-
 struct Run {
     bool silent = false;  // /S: no box at all
-    Text folder;  // the install folder, no trailing backslash
+    WideText self;        // this program's file
+    WideText folder;      // the install folder, no trailing backslash
     InstallList list;
 };
 
-int box(const Run& run, const char* text, UINT flags) {
+int box(const Run& run, const WideText& text, UINT flags) {
     if (run.silent) return IDOK;
-    return MessageBoxW(nullptr, WideText(text), WideText(kUninstallTitle), flags | MB_TASKMODAL);
+    return MessageBoxW(nullptr, text, WideText(kUninstallTitle), flags | MB_TASKMODAL);
 }
 
-bool exists(const char* path) { return GetFileAttributesW(WideText(path)) != INVALID_FILE_ATTRIBUTES; }
-
-// The text before the last backslash (the whole text when there is none).
-Text parentOf(const char* path) {
-    const char* cut = nullptr;
-    for (const char* p = path; *p; p += gbkCharLength(p))
-        if (*p == '\\') cut = p;
-    return cut ? Text(path, static_cast<size_t>(cut - path)) : Text(path);
-}
-
-// The folder above the install folder when it is the product's company
-// folder (the installer's default place); empty when the user chose another.
-Text ownCompanyFolder(const Run& run) {
-    Text company = parentOf(run.folder.get());
-    Text name(company.get() + parentOf(company.get()).size() + 1);
-    if (run.list.company.empty() || lstrcmpiW(WideText(name.get()), WideText(run.list.company.get())) != 0)
-        return Text();
-    return company;
-}
+bool exists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
 
 // True when no other process holds the file open: it can then be deleted.
-bool nobodyHolds(const char* path) {
-    OwnedHandle file(CreateFileW(WideText(path), DELETE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                 nullptr));
+bool nobodyHolds(const wchar_t* path) {
+    OwnedHandle file(CreateFileW(path, DELETE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return file.held() || GetLastError() != ERROR_SHARING_VIOLATION;
 }
 
-bool deleteFile(const char* path) {
-    WideText wide(path);
-    DWORD attributes = GetFileAttributesW(wide);
+bool deleteFile(const wchar_t* path) {
+    DWORD attributes = GetFileAttributesW(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) return true;  // already gone
-    if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(wide, FILE_ATTRIBUTE_NORMAL);
-    return DeleteFileW(wide) != 0;
+    if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+    return DeleteFileW(path) != 0;
 }
 
 // Wide prefix test, letter case aside.
 bool pathStartsWith(const wchar_t* path, const wchar_t* prefix) {
-    size_t n = wcslen(prefix);
-    return wcslen(path) >= n &&
-           CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, path, static_cast<int>(n), prefix,
-                          static_cast<int>(n)) == CSTR_EQUAL;
+    size_t n = wideLength(prefix);
+    return wideLength(path) >= n &&
+           CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, path, static_cast<int>(n), prefix, static_cast<int>(n)) ==
+               CSTR_EQUAL;
 }
 
-// The product's desktop shortcut, when it still points into the folder: a
-// shortcut the user has pointed elsewhere is theirs.
-void removeShortcut(Run& run) {
-    wchar_t desktop[MAX_PATH];
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop))) return;
-    Text lnk = concat({fromWide(desktop).get(), "\\", run.list.name.get(), ".lnk"});
-    WideText wideLnk(lnk.get());
-    ComPtr<IShellLinkW> link;
-    ComPtr<IPersistFile> file;
-    wchar_t target[MAX_PATH] = {};
-    if (FAILED(CoCreateInstance(kShellLinkClass, nullptr, CLSCTX_INPROC_SERVER, kShellLinkW, link.out())) ||
-        FAILED(link->QueryInterface(kPersistFile, file.out())) || FAILED(file->Load(wideLnk, STGM_READ)) ||
-        FAILED(link->GetPath(target, MAX_PATH, nullptr, 0)))
-        return;
-    file.reset();
-    link.reset();
-    Text inside = concat({run.folder.get(), "\\"});
-    if (pathStartsWith(target, WideText(inside.get())) && DeleteFileW(wideLnk))
-        logLine({kLogRemoved, lnk.get()});
+// A shortcut the installation made, when it still starts a program in the
+// install folder: one the user has pointed elsewhere is theirs.
+void removeShortcut(const Run& run, const wchar_t* lnk) {
+    WideText target = shortcutTarget(lnk);
+    if (!target.empty() && pathStartsWith(target, wideConcat({run.folder, L"\\"})) && DeleteFileW(lnk))
+        logLine({kLogRemoved, lnk});
+}
+
+// The entry's key below the Uninstall key of its hive; one already gone
+// counts as removed.
+bool deleteEntry(const wchar_t* hive, const wchar_t* name) {
+    const bool currentUser = samePath(hive, L"HKCU");
+    WideText key = wideConcat({kUninstallKeyParent, name});
+    LONG result = currentUser ? RegDeleteKeyW(HKEY_CURRENT_USER, key) : ERROR_BAD_PATHNAME;
+    bool removed = result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
+    const wchar_t* shown = currentUser ? L"HKEY_CURRENT_USER" : hive;
+    if (removed) logLine({kLogRemoved, shown, L"\\", key});
+    else logWindowsError({kLogNotRemoved, shown, L"\\", key}, static_cast<uint32_t>(result));
+    return removed;
 }
 
 // The uninstaller's own file. Windows (and Wine) keep the file of a running
@@ -120,14 +79,13 @@ void removeShortcut(Run& run) {
 // stays in place and the command processor also removes the then empty
 // install and company folders. Where a running program's file can be
 // deleted, it simply is.
-void removeSelf(const Run& run, const wchar_t* self) {
-    if (DeleteFileW(self)) return;
+void removeSelf(const Run& run) {
+    if (DeleteFileW(run.self)) return;
     wchar_t temp[MAX_PATH], moved[MAX_PATH];
     DWORD n = GetTempPathW(MAX_PATH, temp);
     if (n == 0 || n >= MAX_PATH || !GetTempFileNameW(temp, L"zvu", 0, moved)) return;
-    const bool outOfFolder = MoveFileExW(self, moved, MOVEFILE_REPLACE_EXISTING) != 0;
+    const bool outOfFolder = MoveFileExW(run.self, moved, MOVEFILE_REPLACE_EXISTING) != 0;
     if (!outOfFolder) DeleteFileW(moved);
-    const wchar_t* doomed = outOfFolder ? moved : self;
 
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
@@ -140,94 +98,142 @@ void removeSelf(const Run& run, const wchar_t* self) {
     wchar_t system[MAX_PATH];
     UINT s = GetSystemDirectoryW(system, MAX_PATH);
     if (s == 0 || s >= MAX_PATH) return;
-    Text gbkDoomed = fromWide(doomed);
-    Text company = ownCompanyFolder(run);
     // The pipe's end, then a second's pause (ping, as the command processor
     // has no other): the system closes a process's handles before it lets go
     // of its program's file.
-    Text command = concat({"\"", fromWide(system).get(), "\\cmd.exe\" /d /q /c \"set /p x= & ping -n 2 127.0.0.1 >nul & del /f /q \"",
-                           gbkDoomed.get(), "\" 2>nul"});
-    if (!outOfFolder)
-        command = concat({command.get(), " & rd \"", run.folder.get(), "\" 2>nul"});
-    if (!outOfFolder && !company.empty()) command = concat({command.get(), " & rd \"", company.get(), "\" 2>nul"});
-    command = concat({command.get(), "\""});
-    WideText wideCommand(command.get());
-    size_t length = wcslen(wideCommand) + 1;
-    HeapBuffer<wchar_t> line(static_cast<wchar_t*>(std::malloc(length * sizeof(wchar_t))));
-    if (!line) return;
-    wcscpy(line.get(), wideCommand);
+    WideText command = wideConcat({L"\"", system, L"\\cmd.exe\" /d /q /c \"set /p x= & ping -n 2 127.0.0.1 >nul & del /f /q \"",
+                                   outOfFolder ? moved : run.self.c_str(), L"\" 2>nul"});
+    if (!outOfFolder) {
+        command = wideConcat({command, L" & rd \"", run.folder, L"\" 2>nul"});
+        WideText company = ownCompanyFolder(run.folder, run.list.company);
+        if (!company.empty()) command = wideConcat({command, L" & rd \"", company, L"\" 2>nul"});
+    }
+    command = wideConcat({command, L"\""});
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
     startup.hStdInput = readEnd;
     PROCESS_INFORMATION process = {};
-    if (CreateProcessW(nullptr, line.get(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW | DETACHED_PROCESS, nullptr,
-                       system, &startup, &process)) {
+    // The command line is our own copy, which Windows may change.
+    if (CreateProcessW(nullptr, const_cast<wchar_t*>(command.c_str()), nullptr, nullptr, TRUE,
+                       CREATE_NO_WINDOW | DETACHED_PROCESS, nullptr, system, &startup, &process)) {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }
 }
 
-DWORD uninstall(Run& run, const wchar_t* self) {
-    const Text listPath = concat({run.folder.get(), "\\", kInstallListName});
-    if (!readInstallList(run.folder.get(), &run.list)) {
-        Text message = concat({kUninstallNoList, listPath.get()});
-        logLine({message.get()});
-        box(run, message.get(), MB_OK | MB_ICONERROR);
-        return kNotRemoved;
+bool removeFolder(const wchar_t* folder) {
+    if (RemoveDirectoryW(folder)) {
+        logLine({kLogRemoved, folder});
+        return true;
     }
-    const char* name = run.list.name.get();
+    if (exists(folder)) logLine({kUninstallLogKept, folder});
+    return false;
+}
+
+// Stops at the first file another process holds: nothing is touched then.
+const RemovalAction* firstHeldFile(const List<RemovalAction>& plan) {
+    for (const RemovalAction& action : plan)
+        if (action.kind == RemovalKind::CheckFree && !nobodyHolds(action.path)) return &action;
+    return nullptr;
+}
+
+// Carries out the plan; false, with the message in *blocked, when a file or
+// the entry could not be removed.
+bool carryOut(Run& run, const List<RemovalAction>& plan, WideText* blocked) {
+    if (const RemovalAction* held = firstHeldFile(plan)) {
+        *blocked = held->path;
+        return false;
+    }
+    for (const RemovalAction& action : plan) {
+        switch (action.kind) {
+        case RemovalKind::CheckFree:
+            break;
+        case RemovalKind::RemoveFile:
+            if (!deleteFile(action.path)) {
+                *blocked = action.path;
+                return false;
+            }
+            logLine({kLogRemoved, action.path});
+            break;
+        case RemovalKind::RemoveShortcut:
+            removeShortcut(run, action.path);
+            break;
+        case RemovalKind::RemoveFolder:
+            removeFolder(action.path);
+            break;
+        case RemovalKind::RemoveEntry:
+            if (!deleteEntry(action.hive, action.path)) return false;
+            break;
+        case RemovalKind::RemoveList:
+            deleteFile(action.path);
+            break;
+        case RemovalKind::RemoveSelf:
+            removeSelf(run);
+            break;
+        case RemovalKind::RemoveInstallFolder:
+        case RemovalKind::RemoveCompanyFolder:
+            // The company folder only when the install folder went.
+            if (!removeFolder(action.path)) return true;
+            break;
+        }
+    }
+    return true;
+}
+
+DWORD uninstall(Run& run) {
+    if (!readInstallList(run.folder, &run.list)) {
+        WideText message = wideConcat({WideText(kUninstallNoList), run.folder, L"\\", kInstallListName});
+        logLine({message});
+        box(run, message, MB_OK | MB_ICONERROR);
+        return ExitFailed;
+    }
+    const WideText& name = run.list.name;
     if (!run.silent &&
-        box(run, concat({kUninstallAskBefore, name, kUninstallAskAfter}).get(), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        box(run, wideConcat({WideText(kUninstallAskBefore), name, WideText(kUninstallAskAfter)}),
+            MB_YESNO | MB_ICONQUESTION) != IDYES) {
         logLine({kUninstallUserSaidNo});
-        return kUserSaidNo;
+        return ExitUserEnded;
     }
+    WideText blocked;
+    if (!carryOut(run, planRemoval(run.list, run.folder, desktopFolder()), &blocked)) {
+        WideText message = blocked.empty()
+                               ? WideText(kUninstallEntryKept)
+                               : wideConcat({WideText(kUninstallInUse), blocked, WideText(kUninstallRetryBefore), name,
+                                             WideText(kUninstallRetryAfter)});
+        logLine({message});
+        box(run, message, MB_OK | MB_ICONERROR);
+        return ExitFailed;
+    }
+    WideText message = wideConcat({name, WideText(kUninstallDone)});
+    if (exists(run.folder)) {
+        message = wideConcat({message, WideText(kUninstallFolderKept), run.folder});
+        logLine({kUninstallLogKept, run.folder});
+    }
+    box(run, message, MB_OK | MB_ICONINFORMATION);
+    return ExitInstalled;
+}
 
-    const TextArray order = removalOrder(run.list);
-    TextArray files;
-    for (int32_t i = 1; i <= order.count(); ++i)
-        if (!endsWithBackslash(order.at(i))) files.append(concat({run.folder.get(), "\\", order.at(i)}));
-    const char* blocked = nullptr;
-    for (int32_t i = 1; i <= files.count() && !blocked; ++i)
-        if (!nobodyHolds(files.at(i))) blocked = files.at(i);
-    for (int32_t i = 1; i <= files.count() && !blocked; ++i) {
-        if (!deleteFile(files.at(i))) blocked = files.at(i);
-        else logLine({kLogRemoved, files.at(i)});
-    }
-    if (blocked) {
-        Text message = concat({kUninstallInUse, blocked, kUninstallRetryBefore, name, kUninstallRetryAfter});
-        logLine({message.get()});
-        box(run, message.get(), MB_OK | MB_ICONERROR);
-        return kNotRemoved;
-    }
+// The switches, the log, this program's file and folder. False for a bad
+// command line or a log that cannot be made.
+bool takeCommandLine(Run& run) {
+    CommandLine line;
+    if (parseArguments(argumentsOf(GetCommandLineW()), kUninstallerSwitches, &line) != CommandLineOk) return false;
+    run.silent = (line.given & SwitchVerySilent) != 0;
+    return line.log.empty() || openRunLog(line.log.p, line.log.n);
+}
 
-    removeShortcut(run);
-    for (int32_t i = 1; i <= order.count(); ++i) {
-        if (!endsWithBackslash(order.at(i))) continue;
-        Text folder = concat({run.folder.get(), "\\", order.at(i)});
-        if (RemoveDirectoryW(WideText(folder.get()))) logLine({kLogRemoved, folder.get()});
-        else if (exists(folder.get())) logLine({kUninstallLogKept, folder.get()});
-    }
-    Text key = concat({kUninstallKeyParent, run.list.key.get()});
-    RegDeleteKeyW(HKEY_CURRENT_USER, WideText(key.get()));
-    logLine({kLogRemoved, "HKEY_CURRENT_USER\\", key.get()});
-    deleteFile(listPath.get());
-    removeSelf(run, self);
-
-    Text message = concat({name, kUninstallDone});
-    if (RemoveDirectoryW(WideText(run.folder.get()))) {
-        logLine({kLogRemoved, run.folder.get()});
-        // The company folder above, when it is the product's own and empty.
-        Text company = ownCompanyFolder(run);
-        if (!company.empty() && RemoveDirectoryW(WideText(company.get())))
-            logLine({kLogRemoved, company.get()});
-    } else if (exists(run.folder.get())) {
-        message = concat({message.get(), kUninstallFolderKept, run.folder.get()});
-        logLine({kUninstallLogKept, run.folder.get()});
-    }
-    box(run, message.get(), MB_OK | MB_ICONINFORMATION);
-    return kRemoved;
+// This program's file and the install folder it lies in.
+bool findSelf(Run& run) {
+    wchar_t self[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return false;
+    run.self = WideText(self, n);
+    size_t cut = n;
+    while (cut > 0 && self[cut - 1] != L'\\') --cut;
+    run.folder = WideText(self, cut ? cut - 1 : 0);
+    return true;
 }
 
 }  // namespace
@@ -235,21 +241,15 @@ DWORD uninstall(Run& run, const wchar_t* self) {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     restrictDllSearch();
     Run run;
-    CommandLine line;
-    if (parseArguments(argumentsOf(GetCommandLineW()), SwitchVerySilent | SwitchLog, &line) !=
-        CommandLineOk)
-        ExitProcess(kBadCommandLine);
-    run.silent = (line.given & SwitchVerySilent) != 0;
-    if (!line.log.empty() && !openRunLog(line.log.p, line.log.n)) ExitProcess(kBadCommandLine);
-    wchar_t self[MAX_PATH];
-    DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) ExitProcess(kNotRemoved);
-    run.folder = parentOf(fromWide(self).get());
-    // Out of the install folder, so that it can be removed.
-    wchar_t system[MAX_PATH];
-    if (GetSystemDirectoryW(system, MAX_PATH)) SetCurrentDirectoryW(system);
-    CoInitialize(nullptr);
-    DWORD code = uninstall(run, self);
+    if (!takeCommandLine(run)) ExitProcess(ExitBadCommandLine);
+    DWORD code = ExitFailed;
+    if (findSelf(run)) {
+        // Out of the install folder, so that it can be removed.
+        wchar_t system[MAX_PATH];
+        if (GetSystemDirectoryW(system, MAX_PATH)) SetCurrentDirectoryW(system);
+        CoInitialize(nullptr);
+        code = uninstall(run);
+    }
     closeRunLog(static_cast<int32_t>(code));
     ExitProcess(code);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/texts.h"
 
 namespace {
 
@@ -141,6 +142,18 @@ TEST(InstallFolder, TooLongForTheBufferIsRefused) {
     EXPECT_EQ(out[kFolderCapacity - 1], L'\0');
     EXPECT_EQ(normaliseInstallFolder({tooLong.data(), tooLong.size()}, out, kFolderCapacity),
               FolderBadName);
+}
+
+// The box of /? names every switch the installer takes and every exit code.
+TEST(CommandLine, UsageTextNamesEverySwitchAndExitCode) {
+    const std::string usage = kUsageText;
+    for (const SwitchFact& s : kSwitches) {
+        if (s.bit & kInstallerSwitches) {
+            EXPECT_NE(usage.find(std::string("/") + s.name), std::string::npos) << s.name;
+        }
+    }
+    for (const ExitCodeFact& e : kExitCodes)
+        EXPECT_NE(usage.find(std::to_string(e.code)), std::string::npos) << e.code;
 }
 
 }  // namespace

@@ -67,18 +67,19 @@ TEST(ProtectedFolderDescriptor, GivesTheFourEntriesAndInheritsNothing) {
 // which Wine does not apply to folders.)
 TEST(InstallFolderClaim, CreatesHoldsAndGivesBack) {
     const std::wstring root = L"C:\\zv-claim-test", kept = root + L"\\kept";
-    const std::wstring folder = kept + L"\\新建\\产品";
+    // A folder in any script: "Søren" has no GBK form.
+    const std::wstring folder = kept + L"\\新建\\S\x00F8ren";
     RemoveDirectoryW(folder.c_str());
     RemoveDirectoryW((kept + L"\\新建").c_str());
     ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
     ASSERT_TRUE(CreateDirectoryW(kept.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-    ASSERT_TRUE(claimInstallFolder("C:\\zv-claim-test\\kept\\\xd0\xc2\xbd\xa8\\\xb2\xfa\xc6\xb7"));
+    ASSERT_TRUE(claimInstallFolder(folder.c_str()));
     EXPECT_NE(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
     releaseInstallFolder(true);
     EXPECT_EQ(GetFileAttributesW((kept + L"\\新建").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_NE(GetFileAttributesW(kept.c_str()), INVALID_FILE_ATTRIBUTES);
     // Not on a drive: nothing to create, nothing refused.
-    EXPECT_TRUE(claimInstallFolder("\\\\no-such-server\\share\\product"));
+    EXPECT_TRUE(claimInstallFolder(L"\\\\no-such-server\\share\\product"));
     releaseInstallFolder(false);
     RemoveDirectoryW(kept.c_str());
     RemoveDirectoryW(root.c_str());

@@ -1,5 +1,5 @@
 // The installer's pure rules: brand table, disk figures, drive choice, the
-// folder browser's answer, shortcut and temporary-archive names.
+// folder browser's answer and temporary-archive names.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -29,12 +29,12 @@ TEST(DiskFigures, TruncatingMegabytesDecideTheDrive) {
     struct Case {
         int64_t available, total, totalFree;
         int64_t usedMB, freeMB, totalMB;
-        const char* drive;
+        const wchar_t* drive;
     } cases[] = {
-        {1048576000, 2097152000, 1048576000, 1000, 1000, 2000, "D:\\"},  // exactly 1000 MB
-        {1048575999, 2097152000, 1048575999, 1000, 999, 2000, "C:\\"},   // one byte less
-        {0, 0, 0, 0, 0, 0, "C:\\"},                                      // no D: at all
-        {10485760, 4194304000, 2097152000, 3990, 2000, 4000, "D:\\"},    // small quota, free disk
+        {1048576000, 2097152000, 1048576000, 1000, 1000, 2000, L"D:\\"},  // exactly 1000 MB
+        {1048575999, 2097152000, 1048575999, 1000, 999, 2000, L"C:\\"},   // one byte less
+        {0, 0, 0, 0, 0, 0, L"C:\\"},                                      // no D: at all
+        {10485760, 4194304000, 2097152000, 3990, 2000, 4000, L"D:\\"},    // small quota, free disk
     };
     for (const Case& c : cases) {
         DiskFigures f = megabytesFromBytes(c.available, c.total, c.totalFree);
@@ -47,70 +47,59 @@ TEST(DiskFigures, TruncatingMegabytesDecideTheDrive) {
 
 TEST(FolderBrowser, AnswerFollowsTheDisplayNameAndPath) {
     struct Case {
-        const char* displayName;
-        bool nameHeld;
+        const wchar_t* displayName;
         bool chosen;
-        const char* path;
-        const char* answer;
+        const wchar_t* path;
+        const wchar_t* answer;
     } cases[] = {
-        {"Soft", true, true, "E:\\Soft", "E:\\Soft"},
-        {"本地磁盘 (E:)", true, true, "E:\\", "E:"},                 // a drive root loses its "\"
-        {"  Soft  ", true, true, "E:\\Soft", "E:\\Soft"},
-        {"\xA1\xA1Soft\xA1\xA1", true, true, "E:\\Soft", "E:\\Soft"},  // full-width spaces
-        {" a?b ", true, true, "E:\\a?b", ""},                         // "?" means no choice
-        {"Soft", true, true, nullptr, ""},                            // the path lookup failed
-        {"                ", true, false, nullptr, ""},               // Cancel
-        {"server", true, false, nullptr, "\\\\server"},               // a non-file-system item
-        // "S?ren": the name of a folder GBK has no form for, reached by its short path.
-        {"S?ren", false, true, "E:\\S_RE~1", "E:\\S_RE~1"},
-        {"S?ren", false, true, nullptr, ""},                          // not even a short form
-        {"S?ren", false, false, nullptr, ""},                         // no path to reach it by
+        {L"Soft", true, L"E:\\Soft", L"E:\\Soft"},
+        {L"本地磁盘 (E:)", true, L"E:\\", L"E:"},                 // a drive root loses its "\"
+        {L"  Soft  ", true, L"E:\\Soft", L"E:\\Soft"},
+        {L"\x3000Soft\x3000", true, L"E:\\Soft", L"E:\\Soft"},  // full-width spaces
+        {L" a?b ", true, L"E:\\a?b", L""},                         // "?" means no choice
+        {L"Soft", true, nullptr, L""},                               // the path lookup failed
+        {L"                ", false, nullptr, L""},                  // Cancel
+        {L"server", false, nullptr, L"\\\\server"},               // a non-file-system item
+        // Names in any script are answered as they are.
+        {L"S\x00F8ren", true, L"E:\\S\x00F8ren", L"E:\\S\x00F8ren"},
+        {L"\xD83D\xDE00", true, L"E:\\\xD83D\xDE00", L"E:\\\xD83D\xDE00"},
     };
     for (const Case& c : cases)
-        EXPECT_STREQ(folderBrowserAnswer(c.displayName, c.nameHeld, c.chosen, c.path).c_str(),
-                     c.answer)
-            << c.displayName;
+        EXPECT_STREQ(folderBrowserAnswer(c.displayName, c.chosen, c.path).c_str(), c.answer) << (&c - cases);
 }
 
-TEST(TrimBlanks, KeepsTrailBytesThatLookLikeBlanks) {
-    EXPECT_STREQ(trimBlanks("  \xA1\xA1 x y \xA1\xA1").c_str(), "x y");
-    EXPECT_STREQ(trimBlanks("\xB0\xA1").c_str(), "\xB0\xA1");  // 啊 ends in A1
-    EXPECT_TRUE(trimBlanks("   ").empty());
-}
-
-TEST(ShortcutName, ExtensionIsDecidedByTheLastComponent) {
-    EXPECT_STREQ(shortcutFileName("C:\\Users\\a\\Desktop\\Zorvane工具11").c_str(),
-                 "C:\\Users\\a\\Desktop\\Zorvane工具11.lnk");
-    EXPECT_STREQ(shortcutFileName("C:\\Users\\a.b\\Desktop\\Zorvane工具11").c_str(),
-                 "C:\\Users\\a.b\\Desktop\\Zorvane工具11.lnk");
-    EXPECT_STREQ(shortcutFileName("C:\\x\\tool.v2").c_str(), "C:\\x\\tool.v2");
-    EXPECT_STREQ(shortcutFileName("Zorvane工具11").c_str(), "Zorvane工具11.lnk");
+TEST(TrimBlanks, AsciiAndFullWidthSpaces) {
+    EXPECT_STREQ(trimBlanks(L"  \x3000 x y \x3000").c_str(), L"x y");
+    EXPECT_STREQ(trimBlanks(L"\x554A").c_str(), L"\x554A");
+    EXPECT_TRUE(trimBlanks(L"   ").empty());
+    EXPECT_TRUE(trimBlanks(nullptr).empty());
 }
 
 TEST(ArchiveName, CandidatesNeverRepeat) {
-    EXPECT_STREQ(archiveCandidate("C:\\Temp\\\\", 0).c_str(), "C:\\Temp\\\\tool.zip");
-    EXPECT_STREQ(archiveCandidate("E:\\", 0).c_str(), "E:\\tool.zip");
-    EXPECT_STREQ(archiveCandidate("E:\\", 12).c_str(), "E:\\tool-12.zip");
+    EXPECT_STREQ(archiveCandidate(L"C:\\Temp\\", 0).c_str(), L"C:\\Temp\\tool.zip");
+    EXPECT_STREQ(archiveCandidate(L"E:\\", 0).c_str(), L"E:\\tool.zip");
+    EXPECT_STREQ(archiveCandidate(L"E:\\", 12).c_str(), L"E:\\tool-12.zip");
+    EXPECT_STREQ(archiveCandidate(L"E:\\", 99).c_str(), L"E:\\tool-99.zip");
 }
 
 TEST(FolderAtDriveRoot, IsTheFirstNameBelowTheDrive) {
     struct Case {
-        const char* path;
-        const char* folder;
+        const wchar_t* path;
+        const wchar_t* folder;
     } cases[] = {
-        {"C:\\Zorvane软件\\Zorvane工具11", "C:\\Zorvane软件"},
-        {"E:\\Zorvane工具11", "E:\\Zorvane工具11"},
-        {"d:\\Soft\\a\\Zorvane工具11", "d:\\Soft"},
-        {"C:\\\x81\x5C\\b", "C:\\\x81\x5C"},  // a trail byte 5C is not a separator
-        {"C:\\", ""},
-        {"C:\\\\x", ""},
-        {"C:x", ""},
-        {":\\x", ""},
-        {"\\\\server\\share\\x", ""},
-        {"", ""},
+        {L"C:\\Zorvane软件\\Zorvane工具11", L"C:\\Zorvane软件"},
+        {L"E:\\Zorvane工具11", L"E:\\Zorvane工具11"},
+        {L"d:\\Soft\\a\\Zorvane工具11", L"d:\\Soft"},
+        {L"C:\\S\x00F8ren ApS\\Acme Viewer", L"C:\\S\x00F8ren ApS"},
+        {L"C:\\", L""},
+        {L"C:\\\\x", L""},
+        {L"C:x", L""},
+        {L":\\x", L""},
+        {L"\\\\server\\share\\x", L""},
+        {L"", L""},
     };
-    for (const Case& c : cases) EXPECT_STREQ(folderAtDriveRoot(c.path).c_str(), c.folder) << c.path;
-    EXPECT_STREQ(folderAtDriveRoot(nullptr).c_str(), "");
+    for (const Case& c : cases) EXPECT_STREQ(folderAtDriveRoot(c.path).c_str(), c.folder) << (&c - cases);
+    EXPECT_STREQ(folderAtDriveRoot(nullptr).c_str(), L"");
 }
 
 }  // namespace

@@ -4,9 +4,44 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include "tests/support/test_files.h"
+
 const wchar_t kInstallerTitle[] = L"Zorvane工具12 - 安装程序";
 
 std::wstring installerPath() { return environment(L"INSTALLER"); }
+
+std::wstring slowInstaller() { return environment(L"SLOW_INSTALLER"); }
+
+const TestProduct& testProduct() {
+    static const TestProduct product = [] {
+        TestProduct p;
+        p.installFolder = environmentOr(L"INSTALL_FOLDER", L"C:\\Zorvane软件\\Zorvane工具11");
+        p.name = environmentOr(L"PROGRAM", L"Zorvane工具11");
+        p.companyFolder = p.installFolder.substr(0, p.installFolder.rfind(L'\\'));
+        p.entryKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" +
+                     p.companyFolder.substr(p.companyFolder.rfind(L'\\') + 1) + L"_" + p.name;
+        return p;
+    }();
+    return product;
+}
+
+std::wstring desktopShortcut() {
+    wchar_t desktop[MAX_PATH];
+    SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop);
+    return std::wstring(desktop) + L"\\" + testProduct().name + L".lnk";
+}
+
+void removeInstallation(const std::vector<std::wstring>& extraFolders) {
+    const std::wstring temporary = temporaryFolder();
+    for (const auto& entry : listTree(temporary))
+        if (entry.first.rfind(L"zvu", 0) == 0) DeleteFileW((temporary + entry.first).c_str());
+    removeTree(testProduct().companyFolder);
+    for (const std::wstring& folder : extraFolders) removeTree(folder);
+    DeleteFileW(desktopShortcut().c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, testProduct().entryKey.c_str());
+    DeleteFileW((temporary + L"tool.zip").c_str());
+    DeleteFileW(L"C:\\tool.zip");
+}
 
 InstallerSession::InstallerSession(const std::vector<std::wstring>& environment,
                                    const std::wstring& arguments) {
@@ -153,7 +188,11 @@ ShortcutFields readShortcut(const std::wstring& lnk) {
     if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
         wchar_t path[MAX_PATH] = {};
         if (SUCCEEDED(file->Load(lnk.c_str(), STGM_READ))) {
-            if (SUCCEEDED(link->GetPath(path, MAX_PATH, nullptr, 0))) fields.target = path;
+            // The target from the item list, which keeps its names in UTF-16
+            // (the path Wine keeps beside it went through the ANSI code page).
+            PIDLIST_ABSOLUTE item = nullptr;
+            if (SUCCEEDED(link->GetIDList(&item)) && item && SHGetPathFromIDListW(item, path)) fields.target = path;
+            CoTaskMemFree(item);
             if (SUCCEEDED(link->GetWorkingDirectory(path, MAX_PATH))) fields.workingFolder = path;
         }
         file->Release();
@@ -161,3 +200,4 @@ ShortcutFields readShortcut(const std::wstring& lnk) {
     link->Release();
     return fields;
 }
+

@@ -70,6 +70,60 @@ private:
 // The installer program under test, as a Windows path.
 std::wstring installerPath();
 
+// The product the installer under test carries, as the environment names
+// it (INSTALL_FOLDER, its default install folder on C:, and PROGRAM, the
+// product's name); the demo product's by default.
+struct TestProduct {
+    std::wstring installFolder;  // C:\<company>\<product>
+    std::wstring companyFolder;  // C:\<company>
+    std::wstring name;           // the product's name, its program "<name>.exe"
+    std::wstring entryKey;       // the installed-apps entry, below HKEY_CURRENT_USER
+};
+const TestProduct& testProduct();
+// The product's shortcut on this user's desktop.
+std::wstring desktopShortcut();
+// Everything an installation of the product may leave on this machine,
+// removed: its company folder and `extraFolders`, its shortcut, its
+// installed-apps entry, the temporary archives and an uninstaller that
+// moved itself to the temporary folder to be deleted.
+void removeInstallation(const std::vector<std::wstring>& extraFolders = {});
+
+// Points a shell folder of this user (the desktop) elsewhere for the life of
+// the object, as another user's profile would have it.
+class ShellFolderOverride {
+public:
+    ShellFolderOverride(const wchar_t* name, const std::wstring& folder) : name_(name) {
+        RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key_);
+        DWORD size = sizeof saved_;
+        had_ = RegQueryValueExW(key_, name_, nullptr, &type_, reinterpret_cast<BYTE*>(saved_), &size) ==
+               ERROR_SUCCESS;
+        savedSize_ = size;
+        RegSetValueExW(key_, name_, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                       static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+    }
+    ShellFolderOverride(const ShellFolderOverride&) = delete;
+    ShellFolderOverride& operator=(const ShellFolderOverride&) = delete;
+    ~ShellFolderOverride() {
+        if (had_) RegSetValueExW(key_, name_, 0, type_, reinterpret_cast<const BYTE*>(saved_), savedSize_);
+        else RegDeleteValueW(key_, name_);
+        RegCloseKey(key_);
+    }
+
+private:
+    static constexpr const wchar_t* kKey =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    const wchar_t* name_;
+    HKEY key_ = nullptr;
+    bool had_ = false;
+    DWORD type_ = REG_EXPAND_SZ, savedSize_ = 0;
+    wchar_t saved_[MAX_PATH] = {};
+};
+
+// The installer under test carrying a product of thousands of files
+// (SLOW_INSTALLER, made by tests/e2e/CMakeLists.txt): its extraction takes
+// seconds, long enough for a user to act while the bar runs.
+std::wstring slowInstaller();
+
 // The folder browser that a press on the install line opens.
 HWND folderBrowser(const DrivenProcess& p);
 HWND waitFolderBrowser(const DrivenProcess& p);

@@ -67,11 +67,7 @@ std::wstring desktopFolder() {
 std::wstring reportFile() { return temporaryFolder() + L"product-working-folder.txt"; }
 
 void cleanMachine() {
-    removeTree(kCompanyFolder);
-    removeTree(kDownloads);
-    DeleteFileW((desktopFolder() + kProgram + L".lnk").c_str());
-    DeleteFileW((temporaryFolder() + L"tool.zip").c_str());
-    DeleteFileW(L"C:\\tool.zip");
+    removeInstallation({kDownloads});
     DeleteFileW(reportFile().c_str());
 }
 

@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <commctrl.h>
+
 #include <string>
 #include <vector>
 
@@ -22,20 +24,6 @@ const std::wstring kEntryKey =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zorvane软件_Zorvane工具11";
 const std::wstring kProgram = L"Zorvane工具11.exe";
 
-std::wstring desktopShortcut() {
-    wchar_t buffer[MAX_PATH];
-    SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, buffer);
-    return std::wstring(buffer) + L"\\Zorvane工具11.lnk";
-}
-
-void cleanMachine(const std::vector<std::wstring>& folders = {}) {
-    removeTree(kCompanyFolder);
-    RegDeleteKeyW(HKEY_CURRENT_USER, kEntryKey.c_str());
-    for (const std::wstring& f : folders) removeTree(f);
-    DeleteFileW(desktopShortcut().c_str());
-    DeleteFileW((temporaryFolder() + L"tool.zip").c_str());
-    DeleteFileW(L"C:\\tool.zip");
-}
 
 // What a run showed and how it ended.
 struct Outcome {
@@ -122,8 +110,8 @@ void expectNoTemporaryArchive() {
 
 class Unattended : public testing::Test {
 protected:
-    void SetUp() override { cleanMachine(); }
-    void TearDown() override { cleanMachine(extraFolders); }
+    void SetUp() override { removeInstallation(); }
+    void TearDown() override { removeInstallation(extraFolders); }
     std::vector<std::wstring> extraFolders;
     TestFolder scratch;  // logs and copies of the installer
 };
@@ -211,6 +199,90 @@ TEST_F(Unattended, ProgressWindowAsksNothingAndClosesItself) {
     EXPECT_TRUE(exists(desktopShortcut()));
     expectNoTemporaryArchive();
     EXPECT_TRUE(logHas(readLog(logPath), L"退出代码：0"));
+}
+
+// winget's interactive installation: the window, with the Log and
+// InstallLocation switches exactly as winget puts them after the program's
+// name. The user installs as ever; the run is logged like an unattended one.
+TEST_F(Unattended, WindowWithWingetsInteractiveSwitches) {
+    const std::string logPath = scratch.path("WinGet-Zorvane 1.0.0.0 安装.log");
+    const std::wstring folder = L"C:\\winget 目录\\工具";
+    extraFolders.push_back(L"C:\\winget 目录");
+    InstallerSession s({}, L"/LOG=\"" + wide(logPath) + L"\" /D=" + folder);
+    ASSERT_TRUE(s.ok());
+    EXPECT_EQ(s.text(kInstallLabel), folder);
+    s.click(kStartButton);
+    MessageBoxSeen warning = waitMessageBox(s.process());
+    ASSERT_TRUE(clickMessageBoxButton(warning.box, IDOK));
+    MessageBoxSeen completion = waitMessageBox(s.process(), 180000);
+    ASSERT_NE(completion.box, nullptr);
+    EXPECT_EQ(completion.title, L"温馨提示：");
+    ASSERT_TRUE(clickMessageBoxButton(completion.box, IDNO));
+    DWORD code = 1;
+    ASSERT_TRUE(s.waitExit(60000, &code));
+    EXPECT_EQ(code, 0u);
+    expectProductInstalled(folder);
+    EXPECT_TRUE(exists(desktopShortcut()));
+    expectNoTemporaryArchive();
+    std::wstring log = readLog(logPath);
+    EXPECT_TRUE(logHas(log, L"命令行："));
+    EXPECT_TRUE(logHas(log, L"安装目录：" + folder + L"\r\n"));
+    EXPECT_TRUE(logHas(log, L"写入文件：" + folder + L"\\" + kProgram + L"\r\n"));
+    EXPECT_TRUE(logHas(log, L"桌面快捷方式：" + desktopShortcut()));
+    EXPECT_TRUE(logHas(log, L"已登记卸载程序"));
+    EXPECT_TRUE(logHas(log, L"退出代码：0\r\n"));
+}
+
+// /NOSHORTCUT in the window: the installation goes as ever, without the
+// desktop shortcut.
+TEST_F(Unattended, WindowWithoutShortcut) {
+    InstallerSession s({}, L"/NOSHORTCUT");
+    ASSERT_TRUE(s.ok());
+    s.click(kStartButton);
+    MessageBoxSeen warning = waitMessageBox(s.process());
+    ASSERT_TRUE(clickMessageBoxButton(warning.box, IDOK));
+    MessageBoxSeen completion = waitMessageBox(s.process(), 180000);
+    ASSERT_NE(completion.box, nullptr);
+    ASSERT_TRUE(clickMessageBoxButton(completion.box, IDNO));
+    DWORD code = 1;
+    ASSERT_TRUE(s.waitExit(60000, &code));
+    EXPECT_EQ(code, 0u);
+    expectProductInstalled(kDefaultFolder);
+    EXPECT_FALSE(exists(desktopShortcut()));
+}
+
+// The close mark while /SILENT unpacks: what this run made is taken away
+// again, the temporary archive too, and the run ends with 1602. The
+// installer carries thousands of files, so that the click comes while the
+// bar runs.
+TEST_F(Unattended, CloseMarkDuringSilentTakesTheRunBack) {
+    const std::wstring slow = slowInstaller();
+    ASSERT_FALSE(slow.empty());
+    const std::string logPath = scratch.path("closed.log");
+    const std::wstring usual = installerPath();
+    SetEnvironmentVariableW(L"INSTALLER", slow.c_str());
+    InstallerSession s({}, L"/SILENT /LOG=" + wide(logPath));
+    SetEnvironmentVariableW(L"INSTALLER", usual.c_str());
+    ASSERT_TRUE(s.ok());
+    HWND bar = s.control(kProgressBar);
+    ASSERT_TRUE(waitUntil([&] {
+        return IsWindowVisible(bar) && SendMessageW(bar, PBM_GETPOS, 0, 0) > 0;
+    }, 120000));
+    ASSERT_TRUE(exists(kDefaultFolder + L"\\数据\\00000.dat"));
+    s.click(kCloseLabel);
+    DWORD code = 0;
+    ASSERT_TRUE(s.waitExit(120000, &code));
+    EXPECT_EQ(code, 1602u);
+    EXPECT_FALSE(exists(kCompanyFolder));
+    EXPECT_FALSE(exists(desktopShortcut()));
+    expectNoTemporaryArchive();
+    for (const auto& entry : listTree(temporaryFolder()))
+        EXPECT_NE(entry.first.rfind(L"tool", 0), 0u) << utf8(entry.first);
+    std::wstring log = readLog(logPath);
+    EXPECT_TRUE(logHas(log, L"已删除：" + kDefaultFolder + L"\\数据\\00000.dat"));
+    EXPECT_TRUE(logHas(log, L"用户关闭了安装程序"));
+    EXPECT_FALSE(logHas(log, L"压缩包已损坏"));
+    EXPECT_TRUE(logHas(log, L"退出代码：1602\r\n"));
 }
 
 // The installer's product archive with one byte of its first file's data
@@ -352,7 +424,7 @@ TEST_F(Unattended, BadCommandLinesEndWith87) {
         {L"/S /D=C:\\a\\..\\b", nullptr},
         {L"/S /LOG=" + noFolder + L"\\x.log", nullptr},
         {L"/DIR=\"C:\\a|b\"", L"C:\\a|b"},
-        {L"/LOG=x.log", L"/LOG="},
+        {L"/LOG=", L"/LOG="},
         {L"/SILENT /LOG=", L"/LOG="},
     };
     for (const Case& c : cases) {

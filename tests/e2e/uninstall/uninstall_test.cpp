@@ -27,12 +27,6 @@ const std::wstring kUninstaller = kInstallFolder + L"\\uninstall.exe";
 const std::wstring kList = kInstallFolder + L"\\uninstall.lst";
 const wchar_t kQuestionTitle[] = L"卸载提示：";
 
-std::wstring desktopShortcut() {
-    wchar_t buffer[MAX_PATH];
-    SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, buffer);
-    return std::wstring(buffer) + L"\\" + kProgram + L".lnk";
-}
-
 // Runs a console program, waits for it and answers what it wrote (in the
 // console's code page) and its exit code.
 std::wstring runAndRead(const std::wstring& commandLine, DWORD* exitCode) {
@@ -112,13 +106,6 @@ int entriesOfProduct() {
 // The uninstaller's own file, moved out of the install folder while it runs.
 bool isMovedUninstaller(const std::wstring& name) { return name.rfind(L"zvu", 0) == 0; }
 
-void cleanMachine() {
-    for (const auto& entry : listTree(temporaryFolder()))
-        if (isMovedUninstaller(entry.first)) DeleteFileW((temporaryFolder() + entry.first).c_str());
-    removeTree(kCompanyFolder);
-    DeleteFileW(desktopShortcut().c_str());
-    RegDeleteKeyW(HKEY_CURRENT_USER, (kUninstallParent + L"\\" + kKey).c_str());
-}
 
 // Installs through the window as a user does: start, OK, and No in the
 // completion box; the installer must end with 0.
@@ -141,14 +128,24 @@ void installThroughWindow(const std::wstring& installer = L"") {
     ASSERT_EQ(code, 0u);
 }
 
-// Starts the uninstaller with `switches`.
-bool startUninstaller(DrivenProcess& p, const std::wstring& switches) {
-    return p.start(L"\"" + kUninstaller + L"\"" + (switches.empty() ? L"" : L" " + switches));
+// Installs with /S and `switches`; the installer must end with 0.
+void installQuietly(const std::wstring& switches) {
+    DrivenProcess p;
+    ASSERT_TRUE(p.start(L"\"" + installerPath() + L"\" /S " + switches));
+    DWORD code = 1;
+    ASSERT_TRUE(p.waitExit(180000, &code));
+    ASSERT_EQ(code, 0u);
 }
 
-DWORD uninstallSilently(const std::wstring& log) {
+// Starts the uninstaller (of the product's own folder, or `uninstaller`)
+// with `switches`.
+bool startUninstaller(DrivenProcess& p, const std::wstring& switches, const std::wstring& uninstaller = kUninstaller) {
+    return p.start(L"\"" + uninstaller + L"\"" + (switches.empty() ? L"" : L" " + switches));
+}
+
+DWORD uninstallSilently(const std::wstring& log, const std::wstring& uninstaller = kUninstaller) {
     DrivenProcess p;
-    if (!startUninstaller(p, L"/S \"/LOG=" + log + L"\"")) return 0xFFFFFFFF;
+    if (!startUninstaller(p, L"/S \"/LOG=" + log + L"\"", uninstaller)) return 0xFFFFFFFF;
     // No box at all.
     EXPECT_FALSE(waitUntil([&] { return !windowsOfClass(p, L"#32770").empty(); }, 300) &&
                  p.running());
@@ -194,22 +191,21 @@ void expectRemoved(const std::wstring& keptFile = L"") {
 
 class UninstallRoad : public testing::Test {
 protected:
-    void SetUp() override { cleanMachine(); }
-    void TearDown() override { cleanMachine(); }
+    void SetUp() override { removeInstallation(); }
+    void TearDown() override { removeInstallation(); }
 };
 
 TEST_F(UninstallRoad, EntryListAndUninstallerAfterInstalling) {
     ASSERT_NO_FATAL_FAILURE(installThroughWindow());
     EXPECT_TRUE(exists(kUninstaller));
-    // The list names what the archive holds, with the folders above.
+    // The list (UTF-8) names the entry, the shortcut it made and what the
+    // archive holds, with the folders above.
     std::string list = readFileBytes(kList);
-    EXPECT_EQ(list.rfind("*key=", 0), 0u);
+    EXPECT_EQ(list.rfind("\xEF\xBB\xBF*list=2\r\n*key=" + utf8(kKey) + "\r\n*hive=HKCU\r\n", 0), 0u);
+    EXPECT_NE(list.find("\r\n*shortcut=desktop|" + utf8(desktopShortcut()) + "\r\n"), std::string::npos) << list;
     for (const auto& entry : listTree(environment(L"PRODUCT"))) {
         std::wstring listed = entry.first + (entry.second < 0 ? L"\\" : L"");
-        int n = WideCharToMultiByte(936, 0, listed.c_str(), -1, nullptr, 0, nullptr, nullptr);
-        std::string gbk(n - 1, '\0');
-        WideCharToMultiByte(936, 0, listed.c_str(), -1, &gbk[0], n, nullptr, nullptr);
-        EXPECT_NE(list.find("\r\n" + gbk + "\r\n"), std::string::npos) << utf8(listed);
+        EXPECT_NE(list.find("\r\n" + utf8(listed) + "\r\n"), std::string::npos) << utf8(listed);
     }
     bool found = false;
     std::map<std::wstring, std::wstring> values = queryEntry(&found);
@@ -324,6 +320,65 @@ TEST_F(UninstallRoad, FileHeldOpenThenRetry) {
     EXPECT_EQ(uninstallSilently(log), 1603u);
     EXPECT_NE(readUtf8(log).find(held), std::wstring::npos);
     CloseHandle(file);
+    EXPECT_EQ(uninstallSilently(log), 0u);
+    EXPECT_NO_FATAL_FAILURE(expectRemoved());
+    DeleteFileW(log.c_str());
+}
+
+// An install folder directly in a drive root has no company folder above
+// it: the uninstaller removes the folder and stops there.
+TEST_F(UninstallRoad, FolderAtADriveRoot) {
+    const std::wstring folder = L"C:\\Tools " + std::to_wstring(GetCurrentProcessId());
+    ASSERT_NO_FATAL_FAILURE(installQuietly(L"/D=" + folder));
+    ASSERT_TRUE(exists(desktopShortcut()));
+    const std::wstring log = temporaryFolder() + L"uninstall-root.log";
+    EXPECT_EQ(uninstallSilently(log, folder + L"\\uninstall.exe"), 0u);
+    EXPECT_FALSE(exists(folder));
+    EXPECT_FALSE(exists(desktopShortcut()));
+    EXPECT_EQ(entriesOfProduct(), 0);
+    EXPECT_TRUE(exists(L"C:\\windows"));
+    EXPECT_NE(readUtf8(log).find(L"退出代码：0"), std::wstring::npos);
+    DeleteFileW(log.c_str());
+    removeTree(folder);
+}
+
+// A user whose desktop lies below a name GBK cannot hold: the shortcut made
+// there is removed with the rest, whatever the system's code page.
+TEST_F(UninstallRoad, DesktopFolderGbkCannotHold) {
+    const std::wstring profile = L"C:\\users\\S\u00f8ren \u0e01", desktop = profile + L"\\Desktop";
+    CreateDirectoryW(profile.c_str(), nullptr);
+    CreateDirectoryW(desktop.c_str(), nullptr);
+    ShellFolderOverride userDesktop(L"Desktop", desktop);
+    const std::wstring shortcut = desktop + L"\\" + kProgram + L".lnk";
+    ASSERT_NO_FATAL_FAILURE(installQuietly(L""));
+    ASSERT_TRUE(exists(shortcut));
+    const std::wstring log = profile + L"\\卸载.log";
+    EXPECT_EQ(uninstallSilently(log), 0u);
+    EXPECT_FALSE(exists(shortcut));
+    EXPECT_FALSE(exists(kInstallFolder));
+    EXPECT_NE(readUtf8(log).find(L"已删除：" + shortcut), std::wstring::npos);
+    removeTree(profile);
+}
+
+// An entry that cannot be removed (here: a key below it, which the removal
+// of a key does not take along) ends the run with 1603 and a log line, and
+// leaves the list and the uninstaller for another try, which then succeeds.
+TEST_F(UninstallRoad, EntryThatCannotBeRemovedKeepsTheListForARetry) {
+    ASSERT_NO_FATAL_FAILURE(installThroughWindow());
+    const std::wstring key = kUninstallParent + L"\\" + kKey, below = key + L"\\held";
+    HKEY held = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, below.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &held, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(held);
+    const std::wstring log = temporaryFolder() + L"uninstall-entry.log";
+    EXPECT_EQ(uninstallSilently(log), 1603u);
+    std::wstring text = readUtf8(log);
+    EXPECT_NE(text.find(L"无法删除：HKEY_CURRENT_USER\\" + key + L": Windows error"), std::wstring::npos) << utf8(text);
+    EXPECT_NE(text.find(L"退出代码：1603"), std::wstring::npos);
+    EXPECT_TRUE(exists(kList));
+    EXPECT_TRUE(exists(kUninstaller));
+    EXPECT_EQ(entriesOfProduct(), 1);
+    RegDeleteKeyW(HKEY_CURRENT_USER, below.c_str());
     EXPECT_EQ(uninstallSilently(log), 0u);
     EXPECT_NO_FATAL_FAILURE(expectRemoved());
     DeleteFileW(log.c_str());

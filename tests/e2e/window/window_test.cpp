@@ -385,13 +385,6 @@ INSTANTIATE_TEST_SUITE_P(Drives, FirstScreen, testing::ValuesIn(kDriveCases),
 // ---------------------------------------------------------------------------
 // Dragging, pointers, the start button and the close mark.
 
-// Removes what a finished installation leaves outside the test's drive D:
-// (which the wrapper empties): the desktop shortcut.
-void removeShortcut() {
-    wchar_t desktop[MAX_PATH];
-    if (SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop) == S_OK)
-        DeleteFileW((std::wstring(desktop) + L"\\" + kProductName + L".lnk").c_str());
-}
 
 TEST(MainWindow, DraggingShowsHandAndClosesOnReleaseOverCloseMark) {
     InstallerSession s;
@@ -511,7 +504,9 @@ TEST(MainWindow, StartButtonShowsItsPicturesAndRaisesOneClick) {
     DWORD code = 99;
     EXPECT_TRUE(s.waitExit(30000, &code));
     EXPECT_EQ(code, 0u);
-    removeShortcut();
+    // What a finished installation leaves outside the test's drive D:
+    // (which the wrapper empties).
+    DeleteFileW(desktopShortcut().c_str());
 }
 
 // ---------------------------------------------------------------------------

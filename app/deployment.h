@@ -1,0 +1,66 @@
+#pragma once
+// What deployment tools know of the installer and its uninstaller, held once:
+// the exit codes, the switches, and the installed-apps entry's place. The
+// programs read these tables; tools/facts prints them for the packing
+// scripts (winget's manifest) and for the tests that hold the documentation
+// to them. Constants only: the build machine compiles this header too.
+#include <cstdint>
+
+// The exit codes of a run, the numbers deployment tools know.
+enum UnattendedExit : int32_t {
+    ExitInstalled = 0,
+    ExitBadCommandLine = 87,     // ERROR_INVALID_PARAMETER
+    ExitUserEnded = 1602,        // ERROR_INSTALL_USEREXIT
+    ExitFailed = 1603,           // ERROR_INSTALL_FAILURE
+    ExitAnotherRunning = 1618,   // ERROR_INSTALL_ALREADY_RUNNING
+};
+
+struct ExitCodeFact {
+    int32_t code;
+    const char* winget;   // winget's ReturnResponse for it; null for success
+    const char* meaning;  // for the documentation
+};
+constexpr ExitCodeFact kExitCodes[] = {
+    {ExitInstalled, nullptr, "installed (or removed)"},
+    {ExitBadCommandLine, "invalidParameter", "the command line was refused"},
+    {ExitUserEnded, "cancelledByUser", "the user ended the run (the close mark, or No in the uninstaller's question)"},
+    {ExitFailed, "contactSupport", "the installation or removal failed; the log names why"},
+    {ExitAnotherRunning, "installInProgress", "another installation of the product is running"},
+};
+
+// One bit per switch; a program says which ones it takes.
+enum SwitchBit : uint32_t {
+    SwitchVerySilent = 1u << 0,  // /S, /VERYSILENT: no window at all
+    SwitchSilent = 1u << 1,      // /SILENT: the progress window, no questions
+    SwitchFolder = 1u << 2,      // /D=, /DIR=
+    SwitchNoShortcut = 1u << 3,  // /NOSHORTCUT
+    SwitchLog = 1u << 4,         // /LOG=
+    SwitchHelp = 1u << 5,        // /?, /HELP
+};
+
+struct SwitchFact {
+    const char* name;     // upper case, without "/"
+    uint32_t bit;
+    const char* value;    // what follows "=", or null for none
+    const char* meaning;  // for the documentation
+};
+constexpr SwitchFact kSwitches[] = {
+    {"S", SwitchVerySilent, nullptr, "no window and no questions"},
+    {"VERYSILENT", SwitchVerySilent, nullptr, "the same as /S"},
+    {"SILENT", SwitchSilent, nullptr, "the window with its progress bar, no questions; it closes when done"},
+    {"D", SwitchFolder, "PATH", "the install folder; unquoted it takes the rest of the line, so it comes last"},
+    {"DIR", SwitchFolder, "\"PATH\"", "the install folder, anywhere on the line"},
+    {"NOSHORTCUT", SwitchNoShortcut, nullptr, "no desktop shortcut"},
+    {"LOG", SwitchLog, "FILE", "write the run to FILE as UTF-8 lines"},
+    {"?", SwitchHelp, nullptr, "show the switches and exit codes"},
+    {"HELP", SwitchHelp, nullptr, "the same as /?"},
+};
+constexpr uint32_t kInstallerSwitches = SwitchVerySilent | SwitchSilent | SwitchFolder |
+                                        SwitchNoShortcut | SwitchLog | SwitchHelp;
+constexpr uint32_t kUninstallerSwitches = SwitchVerySilent | SwitchLog;
+
+// The installed-apps entry: below the hive, the parent key and the entry's
+// key name, "<company folder>_<product name>" (the same for every version
+// of a product).
+constexpr wchar_t kUninstallKeyParent[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr wchar_t kUninstallKeyJoin[] = L"_";
