@@ -65,9 +65,11 @@ void setCurrentDirectoryToProgramFolder() {
 
 }  // namespace
 
-bool registerWindowClass(HINSTANCE instance, WNDPROC procedure, const wchar_t* name, HICON icon) {
+bool registerWindowClass(HINSTANCE instance, WNDPROC procedure, const wchar_t* name, HICON icon,
+                         UINT style) {
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof wc;
+    wc.style = style;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpfnWndProc = procedure;
