@@ -72,6 +72,12 @@ struct MemoryDcTraits {  // CreateCompatibleDC's device contexts
     static bool held(HDC h) { return h != nullptr; }
     static void free(HDC h) { DeleteDC(h); }
 };
+struct ScreenDcTraits {  // GetDC(nullptr): the screen's device context
+    using Type = HDC;
+    static HDC none() { return nullptr; }
+    static bool held(HDC h) { return h != nullptr; }
+    static void free(HDC h) { ReleaseDC(nullptr, h); }
+};
 struct CursorTraits {  // cursors made from bytes (never the system's shared ones)
     using Type = HCURSOR;
     static HCURSOR none() { return nullptr; }
@@ -111,6 +117,7 @@ using OwnedHandle = Owner<HandleTraits>;
 using FindHandle = Owner<FindTraits>;
 using GdiObject = Owner<GdiTraits>;
 using MemoryDc = Owner<MemoryDcTraits>;
+using ScreenDc = Owner<ScreenDcTraits>;
 using OwnedCursor = Owner<CursorTraits>;
 using RegistryKey = Owner<KeyTraits>;
 template <typename T>

@@ -65,9 +65,11 @@ void setCurrentDirectoryToProgramFolder() {
 
 }  // namespace
 
-bool registerWindowClass(HINSTANCE instance, WNDPROC procedure, const wchar_t* name, HICON icon) {
+bool registerWindowClass(HINSTANCE instance, WNDPROC procedure, const wchar_t* name, HICON icon,
+                         UINT style) {
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof wc;
+    wc.style = style;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpfnWndProc = procedure;
@@ -169,16 +171,17 @@ void* allocateOrDie(size_t bytes) {
     return p;
 }
 
+// The linker's: the first byte of the image this code was linked into, where
+// the loader mapped it (its DOS header).
+extern "C" const uint8_t __ImageBase[];
+
 bool isConstantAddress(const void* p) {
-    static const uint8_t* base;
-    static size_t size;
-    if (!base) {
-        auto* image = reinterpret_cast<const uint8_t*>(GetModuleHandleW(nullptr));
-        auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
-        auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
-        size = nt->OptionalHeader.SizeOfImage;
-        base = image;
-    }
-    auto* q = static_cast<const uint8_t*>(p);
-    return q >= base && q < base + size;
+    // The image's extent comes from its own headers, which the loader maps
+    // before any code runs: there is nothing to fill on first use, so threads
+    // may ask from the start. Addresses below the image wrap to large offsets.
+    const uint8_t* image = __ImageBase;
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+    uintptr_t offset = reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(image);
+    return offset < nt->OptionalHeader.SizeOfImage;
 }

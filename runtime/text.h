@@ -145,5 +145,6 @@ private:
 void releaseByteSet(const ByteSetRecord* b);            // no-op for constants and null
 
 // True when p lies in the program's own image (constants are never released).
-// Implemented per platform.
+// Keeps no state: any thread may ask, from start-up on. Implemented per
+// platform.
 bool isConstantAddress(const void* p);

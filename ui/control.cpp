@@ -1,8 +1,6 @@
 // Drawing helpers that every drawn kind uses.
 #include "ui/control.h"
 
-#include "ui/display.h"
-
 void fillRect(HDC dc, const RECT& rc, COLORREF color) {
     SetBkColor(dc, color);
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rc, nullptr, 0, nullptr);

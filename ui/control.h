@@ -12,6 +12,7 @@
 #include "runtime/owners.h"
 #include "runtime/text.h"
 #include "ui/control_services.h"
+#include "ui/display_rules.h"
 #include "ui/window.h"
 
 struct Control;
@@ -88,6 +89,8 @@ void deleteState(Control& c) {
 
 inline int32_t clampInt(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 inline COLORREF toColorRef(Rgb c) { return RGB(c.r, c.g, c.b); }
+// A layout length of the control at its window's DPI.
+inline int scaled(const Control& c, int value) { return scaleToDpi(value, c.dpi); }
 // The control's place and size (its box) at its DPI, in pixels.
 struct PixelPlace {
     int x, y, width, height;

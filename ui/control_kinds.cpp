@@ -1,6 +1,11 @@
 // The registry: one line per control kind, in the order of ControlKind.
 #include "ui/control_kinds.h"
 
+// The window itself as a control: the loader (window.cpp) makes it, and it
+// has no operations of its own. Kept here rather than in the loader, which
+// looks kinds up in this registry.
+const ControlKindOps kWindowKind = {.showCommand = SW_SHOW};
+
 namespace {
 
 const ControlKindOps* const kKinds[] = {

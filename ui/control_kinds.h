@@ -1,11 +1,12 @@
 #pragma once
 // The registry of control kinds: each kind's table of operations, defined in
-// the kind's own file. Internal to ui/.
+// the kind's own file (the window's, which has none, in the registry).
+// Internal to ui/.
 #include <oleacc.h>
 
 #include "ui/control.h"
 
-extern const ControlKindOps kWindowKind;            // window.cpp
+extern const ControlKindOps kWindowKind;            // control_kinds.cpp
 extern const ControlKindOps kPictureBoxKind;        // picture_box.cpp
 extern const ControlKindOps kLabelKind;             // label.cpp
 extern const ControlKindOps kTransparentLabelKind;  // transparent_label.cpp

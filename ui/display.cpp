@@ -1,5 +1,7 @@
 #include "ui/display.h"
 
+#include "runtime/owners.h"
+
 namespace {
 
 // Functions of user32 that older systems lack, looked up by name so that
@@ -15,9 +17,8 @@ Function user32Function(const char* name) {
 int systemDpi() {
     static auto forSystem = user32Function<UINT(WINAPI*)()>("GetDpiForSystem");
     if (forSystem) return static_cast<int>(forSystem());
-    HDC screen = GetDC(nullptr);
-    int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-    ReleaseDC(nullptr, screen);
+    ScreenDc screen(GetDC(nullptr));
+    int dpi = screen ? GetDeviceCaps(screen.get(), LOGPIXELSX) : 0;
     return dpi > 0 ? dpi : kLayoutDpi;
 }
 

@@ -9,8 +9,6 @@
 // has it), else the system's (GetDpiForSystem, or the screen's LOGPIXELSX).
 int windowDpi(HWND hwnd);
 int systemDpi();
-// A layout length of the control at its window's DPI.
-inline int scaled(const Control& c, int value) { return scaleToDpi(value, c.dpi); }
 // The caption colours of a control whose own background is `background`
 // (kNoColour: none), as the current theme has them.
 CaptionColours captionColoursOf(const Control& c, uint32_t background);

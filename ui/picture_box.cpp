@@ -2,7 +2,6 @@
 // picture drawn over it at its own size (scaled to the DPI) or stretched to
 // the client area.
 #include "ui/control_kinds.h"
-#include "ui/display.h"
 #include "ui/drawn_control.h"
 #include "ui/picture.h"
 

@@ -3,7 +3,6 @@
 // while the left button is held over it (pressed shows the normal picture,
 // having none of its own). A release over the button raises "clicked".
 #include "ui/control_kinds.h"
-#include "ui/display.h"
 #include "ui/drawn_control.h"
 #include "ui/keyboard.h"
 #include "runtime/wide.h"

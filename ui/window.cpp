@@ -143,9 +143,6 @@ bool buildWindow(LoadedWindow& w) {
 
 }  // namespace
 
-// The window itself as a control: made by the loader, no own properties.
-const ControlKindOps kWindowKind = {.showCommand = SW_SHOW};
-
 bool loadWindow(const WindowLayout& layout) {
     LoadedWindow* w = addWindow(layout);
     if (!w) return false;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "runtime/window_class.h"
 #include "unzip/zip_extractor.h"
 
 namespace {
@@ -39,20 +40,6 @@ void OnProgress(uint32_t current, uint32_t total, ZipExtractor& extractor) {
 
 class ZipControlWindow {
 public:
-    static bool registerClass() {
-        static bool registered = false;  // the window loader runs on the main thread only
-        if (registered) return true;
-        WNDCLASSEXW wc = {};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = windowProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-        wc.lpszClassName = kClassName;
-        registered = RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-        return registered;
-    }
-
     // The control rides in GWLP_USERDATA from WM_NCCREATE on. Once creation
     // has completed, the window's end tells the runtime and ends the control;
     // a creation that fails half-way leaves the control to create().
@@ -79,10 +66,12 @@ public:
 
 ZipControl* ZipControl::create(HWND parent, uint32_t windowId, uint32_t controlId, int x, int y,
                                int width, int height, const ZipControlHost& host) {
-    if (!ZipControlWindow::registerClass()) return nullptr;
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    if (!registerWindowClass(instance, ZipControlWindow::windowProc, kClassName, nullptr, CS_DBLCLKS))
+        return nullptr;
     auto* control = new ZipControl(windowId, controlId, host);
     HWND hwnd = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_BORDER, x, y,
-                                width, height, parent, nullptr, GetModuleHandleW(nullptr), control);
+                                width, height, parent, nullptr, instance, control);
     if (!hwnd) {
         delete control;
         return nullptr;

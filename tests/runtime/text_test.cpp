@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <psapi.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -113,6 +116,35 @@ TEST(ByteSets, ReleasingAConstantLeavesItIntact) {
     freeText(const_cast<char*>("constant text"));
     EXPECT_EQ(rec->length, 4);
     EXPECT_EQ(rec->data[3], 6);
+}
+
+// Constant: anywhere in the program's image as the system reports it (not
+// as isConstantAddress reads it), and nowhere else.
+TEST(ConstantAddresses, AreThoseOfTheProgramsImage) {
+    MODULEINFO image = {};
+    ASSERT_TRUE(GetModuleInformation(GetCurrentProcess(), GetModuleHandleW(nullptr), &image,
+                                     sizeof image));
+    const uintptr_t base = reinterpret_cast<uintptr_t>(image.lpBaseOfDll);
+    const uintptr_t end = base + image.SizeOfImage;
+    void* heap = std::malloc(16);
+    int onStack = 0;
+    const struct {
+        const char* what;
+        const void* address;
+        bool constant;
+    } cases[] = {
+        {"the image's first byte", reinterpret_cast<const void*>(base), true},
+        {"its last byte", reinterpret_cast<const void*>(end - 1), true},
+        {"the byte after it", reinterpret_cast<const void*>(end), false},
+        {"the byte before it", reinterpret_cast<const void*>(base - 1), false},
+        {"a text literal", "constant text", true},
+        {"a constant record", &kConstantRecord, true},
+        {"a heap block", heap, false},
+        {"a local variable", &onStack, false},
+        {"null", nullptr, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isConstantAddress(c.address), c.constant) << c.what;
+    std::free(heap);
 }
 
 TEST(WideTexts, ConversionUsesCodePage936WhateverTheSystemSays) {
