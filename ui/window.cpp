@@ -4,8 +4,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "runtime/fatal.h"
+#include "runtime/owners.h"
 #include "runtime/runtime.h"
-#include "runtime/wide.h"
 #include "runtime/window_class.h"
 #include "ui/control_kinds.h"
 #include "ui/display.h"
@@ -16,6 +17,17 @@
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"ZvWindow";
+
+// A UTF-16 copy of a UTF-8 text (the window's title, a product record in
+// any script); never null, empty for text that is not UTF-8.
+HeapBuffer<wchar_t> widenUtf8(const char* utf8) {
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
+    if (n <= 0) n = 1;
+    HeapBuffer<wchar_t> wide(static_cast<wchar_t*>(allocateOrDie(static_cast<size_t>(n) * sizeof(wchar_t))));
+    wide.get()[0] = L'\0';
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, wide.get(), n);
+    return wide;
+}
 
 // A move to a screen of another DPI: every control re-placed and its
 // fonts remade at the new DPI, the window put where the system suggests.
@@ -71,7 +83,7 @@ HWND createMainWindow(const WindowLayout& layout, Control& self, HINSTANCE insta
     int width = scaled(self, layout.width), height = scaled(self, layout.height);
     int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW, kWindowClass, WideText(layout.title),
+    HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW, kWindowClass, widenUtf8(layout.title).get(),
                                 WS_POPUP | WS_CLIPCHILDREN, left, top, width, height,
                                 nullptr, nullptr, instance, &self);
     if (!hwnd) return nullptr;
