@@ -233,11 +233,12 @@ if [ ! -f "$BUILD/build.ninja" ]; then
   cmake -S "$REPO" -B "$BUILD" -G Ninja -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$REPO/cmake/i686-w64-mingw32.cmake" \
     -DBUILD_TESTS=OFF >"$log" 2>&1 || { cat "$log" >&2; fail "configuring $BUILD failed"; }
 fi
-# A no-op when the sources have not changed since the last run. A user who
-# cannot write the build folder (another user built it) packs with the
+# A no-op when the sources have not changed since the last run (ninja
+# itself: cmake --build around it costs a tenth of a second more). A user
+# who cannot write the build folder (another user built it) packs with the
 # program as it was built.
 if [ -w "$BUILD" ]; then
-  cmake --build "$BUILD" --target installer zippack setrecords >"$log" 2>&1 ||
+  ninja -C "$BUILD" installer zippack setrecords >"$log" 2>&1 ||
     { cat "$log" >&2; fail "building $BUILD failed"; }
 fi
 # The tools name this command in their messages.
@@ -278,29 +279,20 @@ if [ -n "$inspect" ]; then
   exit 0
 fi
 
-# --- checks of the product, the picture and the certificate ----------------------------
+# --- checks of the product, its identity, title and pictures, the certificate ----------
+# All in one run of the records writer, which answers the product, the
+# version once as four numbers (for every record, resource and the
+# installed-apps entry) and as given (the package manager's), and the title.
 if [ -n "$own_names" ]; then
-  setrecords names "$company" "$product_name" || exit 1
-  name=$product_name
-  product_options=(--company "$company" --product-name "$name")
+  product_options=(--company "$company" --product-name "$product_name")
+  chosen=("${product_options[@]}")
 else
-  selected=$(setrecords product --brand "$brand" ${product:+--product "$product"} ${name:+--name "$name"}) ||
-    exit 1
-  IFS=$'\t' read -r product name company <<<"$selected"
-  product_options=(--brand "$brand" --product "$product")
+  chosen=(--brand "$brand" ${product:+--product "$product"} ${name:+--name "$name"})
 fi
-# The version once, as four numbers, for every record, resource and the
-# installed-apps entry; the package manager's version keeps the numbers given.
-versions=$(setrecords version "$version") || exit 1
-IFS=$'\t' read -r version package_version <<<"$versions"
-setrecords publisher "$publisher" || exit 1
-setrecords time "$time" || exit 1
-[ -n "$title_given" ] || title="$name - 安装程序"
-setrecords title "$title" || exit 1
-for ((i = 0; i < ${#picture_options[@]}; i += 2)); do
-  setrecords picture "${picture_options[i + 1]}" "${picture_options[i]#--}" || exit 1
-done
-setrecords picture "$picture" finish-picture || exit 1
+checked=$(setrecords check "${chosen[@]}" --version "$version" --publisher "$publisher" --time "$time" \
+          ${title_given:+--title "$title"} "${picture_options[@]}" --finish-picture "$picture") || exit 1
+IFS=$'\t' read -r product name company version package_version title <<<"$checked"
+[ -n "$own_names" ] || product_options=(--brand "$brand" --product "$product")
 manifest=()
 if [ -n "$winget_dir" ]; then
   manifest=(python3 "$REPO/tools/winget_manifest.py" --as pack.sh "$winget_dir" --url "$installer_url"

@@ -10,9 +10,6 @@
 //       "PRODUCT<TAB>NAME<TAB>COMPANY FOLDER" (UTF-8). --name picks the
 //       product by its name; with --product too, both must agree. Without
 //       either, the product is 11 (1 in a row of one product).
-//   setrecords names COMPANY PRODUCT
-//       Checks a company folder and product name of the publisher's own
-//       (identity_rules.h).
 //   setrecords brands
 //       Prints the brand table: each row's number, company folder and
 //       products (UTF-8), and the numbers without a row.
@@ -24,11 +21,18 @@
 //       installer holds it (UTF-8 and a zero byte) to OUTPUT when given.
 //   setrecords time SECONDS
 //       Checks that SECONDS can be the packing time (tools/shared/pack_time.h).
-//   setrecords version TEXT
-//       Checks the version and prints "FOUR NUMBERS<TAB>AS GIVEN" (1.2.0.0
-//       and 1.2 for 01.002, see identity_rules.h).
-//   setrecords publisher TEXT
-//       Checks the publisher.
+//   setrecords check PRODUCT [--version X.Y[.Z[.W]]] [--publisher NAME]
+//                    [--time SECONDS] [--title TEXT] [--logo JPEG]
+//                    [--start-picture JPEG] [--start-hot-picture JPEG]
+//                    [--finish-picture JPEG]
+//       PRODUCT: [--brand N] [--product N] [--name NAME] as for product, or
+//       --company NAME --product-name NAME (names of the publisher's own,
+//       identity_rules.h). Checks all of them, in this order, as write will
+//       take them, in one run, and prints "PRODUCT<TAB>NAME<TAB>COMPANY
+//       FOLDER<TAB>VERSION<TAB>VERSION AS GIVEN<TAB>TITLE": the version as
+//       four numbers and as given without leading zeros (1.2.0.0 and 1.2 for
+//       01.002, default 1.0.0.0), the title "<product> - 安装程序" unless
+//       given.
 //   setrecords identity OUTPUT [--version V] [--publisher NAME]
 //       Writes the identity record of a table product (product_choice.h).
 //
@@ -114,13 +118,14 @@ const char* g_name = "setrecords";  // what messages start with
     std::fprintf(stderr,
                  "usage: setrecords [--as NAME] COMMAND ...\n"
                  "       setrecords product [--brand N] [--product N] [--name NAME]\n"
-                 "       setrecords names COMPANY PRODUCT\n"
+
                  "       setrecords brands\n"
                  "       setrecords picture FILE [logo|start-picture|start-hot-picture|finish-picture]\n"
                  "       setrecords title TEXT [OUTPUT]\n"
                  "       setrecords time SECONDS\n"
-                 "       setrecords version TEXT\n"
-                 "       setrecords publisher TEXT\n"
+                 "       setrecords check PRODUCT [--version X.Y.Z.W] [--publisher NAME] [--time SECONDS] "
+                 "[--title TEXT] [--logo JPEG] [--start-picture JPEG] [--start-hot-picture JPEG] "
+                 "[--finish-picture JPEG]\n"
                  "       setrecords identity OUTPUT [--version X.Y.Z.W] [--publisher NAME]\n"
                  "       setrecords write STUB OUTPUT --archive ZIP --time SECONDS PRODUCT [--title TEXT] "
                  "[--logo JPEG] [--start-picture JPEG] [--start-hot-picture JPEG] [--finish-picture JPEG] "
@@ -460,20 +465,43 @@ int productCommand(int argc, char** argv) {
     return 0;
 }
 
-int namesCommand(const std::string& company, const std::string& name) {
+int checkCommand(int argc, char** argv) {
+    auto o = options(argc, argv, 2, {"--brand", "--product", "--name", "--company", "--product-name", "--version",
+                                     "--publisher", "--time", "--title", "--logo", "--start-picture",
+                                     "--start-hot-picture", "--finish-picture"});
     Product product;
-    std::string subject;
-    std::string problem = productOfNames(company, name, &product, &subject);
-    if (!problem.empty()) fail(subject, problem);
-    return 0;
-}
-
-int versionCommand(const std::string& version) {
+    if (o.count("--company") || o.count("--product-name")) {
+        if (!o.count("--company") || !o.count("--product-name") || o.count("--brand") || o.count("--product") ||
+            o.count("--name")) {
+            usage();
+        }
+        std::string subject;
+        std::string problem = productOfNames(o["--company"], o["--product-name"], &product, &subject);
+        if (!problem.empty()) fail(subject, problem);
+    } else {
+        const int32_t chosen = o.count("--product") ? number("--product", o["--product"]) : 0;
+        if (o.count("--product") && chosen < 1) fail("--product " + o["--product"], "product numbers start at 1");
+        product = tableProduct(o.count("--brand") ? number("--brand", o["--brand"]) : 0, chosen,
+                               optionOr(o, "--name", ""));
+    }
+    const std::string version = optionOr(o, "--version", "1.0.0.0");
     std::string four, given;
     if (!normaliseVersion(version, &four, &given)) {
         fail("--version " + version, "needs X.Y[.Z[.W]], each number from 0 to 65535");
     }
-    std::printf("%s\t%s\n", four.c_str(), given.c_str());
+    checkPublisher(optionOr(o, "--publisher", ""));
+    if (o.count("--time")) {
+        int64_t seconds;
+        std::string problem = packTimeProblem(o["--time"].c_str(), &seconds);
+        if (!problem.empty()) fail("--time " + o["--time"], problem);
+    }
+    const std::string title = optionOr(o, "--title", product.name + u8" - 安装程序");
+    titleRecord(title);
+    for (const PictureRole& role : kPictureRoles) {
+        if (o.count(role.option)) checkPicture(role, o[role.option], readAll(o[role.option]));
+    }
+    std::printf("%d\t%s\t%s\t%s\t%s\t%s\n", static_cast<int>(product.number), product.name.c_str(),
+                product.companyFolder.c_str(), four.c_str(), given.c_str(), title.c_str());
     return 0;
 }
 
@@ -686,7 +714,7 @@ int main(int argc, char** argv) {
     if (argc < 2) usage();
     const std::string command = argv[1];
     if (command == "product") return productCommand(argc, argv);
-    if (command == "names" && argc == 4) return namesCommand(argv[2], argv[3]);
+    if (command == "check") return checkCommand(argc, argv);
     if (command == "brands" && argc == 2) {
         std::fputs(brandTableListing().c_str(), stdout);
         return 0;
@@ -709,11 +737,6 @@ int main(int argc, char** argv) {
         int64_t seconds;
         std::string problem = packTimeProblem(argv[2], &seconds);
         if (!problem.empty()) fail("--time " + std::string(argv[2]), problem);
-        return 0;
-    }
-    if (command == "version" && argc == 3) return versionCommand(argv[2]);
-    if (command == "publisher" && argc == 3) {
-        checkPublisher(argv[2]);
         return 0;
     }
     if (command == "identity") return identityCommand(argc, argv);
