@@ -3,14 +3,12 @@
 #include <algorithm>
 
 #include "runtime/iconv_text.h"
+#include "tools/setrecords/image_bytes.h"
 #include "unzip/zip_format.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-uint32_t get16(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8; }
-uint32_t get32(const Bytes& b, size_t at) { return get16(b, at) | static_cast<uint32_t>(get16(b, at + 2)) << 16; }
+using Bytes = ImageBytes;
 
 // The end record may be followed by a comment of up to 65,535 bytes.
 constexpr uint64_t kLongestTail = kEndRecordSize + 0xFFFF;
