@@ -150,7 +150,7 @@ void claimInstallation() {
         logLine({kLogAnotherRunning});
         exitInstaller(ExitAnotherRunning);
     }
-    if (HWND running = FindWindowW(nullptr, WideText(kMainWindowTitle))) {
+    if (HWND running = FindWindowW(nullptr, wideFromUtf8(kMainWindowTitle))) {
         if (IsIconic(running)) ShowWindow(running, SW_RESTORE);
         SetForegroundWindow(running);
     }

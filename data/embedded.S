@@ -26,13 +26,14 @@
 
 // The product's records, in one section that records.ld puts at the end of
 // the image, in this order: the brand and product numbers, then byte sets:
-// the window title (GBK, ending in a zero byte), the logo, the start
+// the window title (UTF-8, ending in a zero byte), the logo, the start
 // button's normal and hot pictures, the finish picture, the product's
-// identity (version and publisher), the uninstaller program and the archive.
+// identity (version, publisher and, for a product outside the brand table,
+// its company folder and name), the uninstaller program and the archive.
 // tools/setrecords writes another product's records into a built installer
 // in their place (see its installer_image.h); the files are the ones the
 // build chose (data/CMakeLists.txt copies the pictures into its records/
-// folder).
+// folder, and writes the identity and the product's uninstaller there).
     .section .records, "dr"
     .balign 4
     .globl C_NAME(brandNumberRecord)

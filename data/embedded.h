@@ -16,8 +16,11 @@ extern const int32_t productNumberRecord;
 extern const ByteSetRecord productArchive;
 // 220 x 80 JPEG shown on the start button once the installation is complete.
 extern const ByteSetRecord finishPicture;
-// The product's version and publisher, UTF-8 "version\npublisher" (see
-// splitIdentity in app/registration.h).
+// The product's identity, UTF-8 lines separated by "\n": the version (four
+// numbers, X.Y.Z.W), the publisher exactly as given (empty: none given),
+// the company folder name (no backslash) and the product name. The last
+// two are there only for a product outside the brand table; missing or
+// empty, the brand row's names stand (tools/setrecords/product_choice.h).
 extern const ByteSetRecord productIdentity;
 // The uninstaller program written into the install folder; empty for an
 // installer packed without one.
@@ -28,8 +31,8 @@ extern const ByteSetRecord uninstallerProgram;
 extern const ByteSetRecord logoPicture;
 extern const ByteSetRecord startPicture;
 extern const ByteSetRecord startHotPicture;
-// The main window's title (GBK): the data of windowTitleRecord, whose last
-// byte is its terminating zero.
+// The main window's title (UTF-8, in any script): the data of
+// windowTitleRecord, whose last byte is its terminating zero.
 extern const ByteSetRecord windowTitleRecord;
 extern const char windowTitle[];
 }

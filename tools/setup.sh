@@ -50,7 +50,8 @@ PACKAGES=(cmake ninja-build g++ make python3 dpkg-dev
           libz-mingw-w64-dev googletest zlib1g-dev
           wine wine32:i386 wine64 fonts-wine xvfb x11-utils xdotool imagemagick
           fonts-wqy-microhei locales unzip zip libjpeg-turbo-progs libjpeg62-turbo-dev
-          clang libclang-rt-14-dev nsis libarchive-tools hyperfine openssl osslsigncode)
+          clang libclang-rt-14-dev nsis libarchive-tools hyperfine openssl osslsigncode
+          python3-jsonschema python3-yaml)
 missing=()
 dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386
 for p in "${PACKAGES[@]}"; do

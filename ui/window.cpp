@@ -4,13 +4,15 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "runtime/fatal.h"
+#include "runtime/owners.h"
 #include "runtime/runtime.h"
-#include "runtime/wide.h"
 #include "runtime/window_class.h"
 #include "ui/control_kinds.h"
 #include "ui/display.h"
 #include "ui/event_dispatch.h"
 #include "ui/keyboard.h"
+#include "runtime/wide.h"
 #include "ui/loaded_window.h"
 
 namespace {
@@ -71,7 +73,7 @@ HWND createMainWindow(const WindowLayout& layout, Control& self, HINSTANCE insta
     int width = scaled(self, layout.width), height = scaled(self, layout.height);
     int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW, kWindowClass, WideText(layout.title),
+    HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW, kWindowClass, wideFromUtf8(layout.title).c_str(),
                                 WS_POPUP | WS_CLIPCHILDREN, left, top, width, height,
                                 nullptr, nullptr, instance, &self);
     if (!hwnd) return nullptr;

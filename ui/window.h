@@ -65,7 +65,7 @@ struct EventBinding {
 struct WindowLayout {
     uint32_t windowId;
     uint32_t controlId;   // the window's own control identifier
-    const char* title;
+    const char* title;    // UTF-8, unlike the controls' GBK texts
     int16_t width, height;
     Rgb background;
     const ControlLayout* controls;

@@ -5,13 +5,17 @@
         makes the inputs in DIR/inputs (a product folder with Chinese names,
         another finish picture, a throwaway signing certificate, an icon) and
         packs DIR/demo/installer.exe (the demo product DEMO, every option at
-        its default), DIR/chinese.exe (brand row 2, product 3),
-        DIR/signed.exe (the same product chosen by name, the other picture,
-        signed), DIR/branded.exe (brand row 9's Corvix下载07 with its own
-        title, logo and start pictures), DIR/upgrade.exe (a later version
-        with one more file), DIR/identity.exe (version, publisher, icon and a
-        winget manifest in DIR/winget) and DIR/bare.exe (without an
-        uninstaller)
+        its default but the CMake build's title), DIR/chinese.exe (brand row
+        2, product 3), DIR/signed.exe (the same product chosen by name, the
+        other picture, signed), DIR/branded.exe (brand row 9's Corvix下载07
+        with its own title, logo and start pictures), DIR/upgrade.exe (a
+        later version with one more file), DIR/identity.exe (version,
+        publisher, icon and a winget manifest in DIR/winget), DIR/bare.exe
+        (without an uninstaller), and two products outside the brand table:
+        DIR/own.exe (Søren ApS's Acme Viewer, a publisher and title beyond
+        GBK, the manifest's own licence, description, locale and home page in
+        DIR/winget-own) and DIR/own-chinese.exe (图片工作室's 图片助手, a
+        four-number version, its manifest in DIR/winget-own-chinese)
     pack_test.py same-as-build PACKED BUILT
         PACKED equals the installer BUILT by CMake for the same product,
         except the link time stamp and the checksum
@@ -37,7 +41,20 @@
                                         own, signed in DIR/signed.exe (and it
                                         verifies), none in DIR/bare.exe
     pack_test.py winget DIR             DIR/winget holds the three manifests of
-                                        DIR/identity.exe
+                                        DIR/identity.exe, DIR/winget-own those of
+                                        DIR/own.exe
+    pack_test.py own-names DIR          the products outside the brand table
+                                        carry their names, title, identity and
+                                        uninstaller as packed
+    pack_test.py uninstaller-resources WINE_RUN VERSION_INFO INSTALLER...
+                                        the manifest and version resource of the
+                                        uninstaller each installer (of a CMake
+                                        build, or packed) carries, as Windows
+                                        reads them, and that it starts
+    pack_test.py second-pack DIR DEMO   packing again runs no set-up; rewriting
+                                        a program in place keeps its mode
+    pack_test.py inspect DIR            --inspect prints what installers carry
+    pack_test.py icon-sizes DIR         the icon sizes left out are named
     pack_test.py refuses DIR CASE       the refusal CASE (see REFUSALS)
     pack_test.py list                   the refusal names, for CMake
 
@@ -47,6 +64,7 @@ was (here: a file holding the previous installer) with nothing beside it.
 import calendar
 import hashlib
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -55,6 +73,7 @@ import tempfile
 import time
 import zipfile
 import zlib
+from xml.etree import ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from refusal_check import refused_as_expected  # noqa: E402
@@ -70,6 +89,18 @@ UPGRADE_VERSION = "2.0.0.0"
 IDENTITY = ["--version", "2.5.1", "--publisher", "Marrow Studio 王"]
 INSTALLER_URL = "https://downloads.example/marrow/setup.exe"
 SIGNER = "Zorvane Test Publisher"
+# The CMake build's window title, which a packed demo takes to be the same
+# installer.
+BUILD_TITLE = "Zorvane工具12 - 安装程序"
+# Products outside the brand table: their company folder, product name,
+# publisher, title and version (as given, as every record holds it, and as
+# the package manager's).
+OWN = {"company": "Søren ApS", "name": "Acme Viewer", "publisher": "Søren ApS – Ωmega 😀",
+       "title": "Acme Viewer – 安装 😀", "version": ("03.01", "3.1.0.0", "3.1")}
+OWN_CHINESE = {"company": "图片工作室", "name": "图片助手", "publisher": "图片工作室",
+               "title": "图片助手 - 安装程序", "version": ("4.0.0.0", "4.0.0.0", "4.0.0.0")}
+OWN_MANIFEST = ["--license", "MIT License", "--short-description", "Views pictures of every kind",
+                "--locale", "en-US", "--homepage", "https://acme.example/viewer"]
 
 
 def pack(*args, check=True):
@@ -171,17 +202,38 @@ def signing(directory):
             "--sign-password-file", os.path.join(inputs(directory), "password.txt")]
 
 
+def own_product(demo, folder, name):
+    """The demo product under a name of its own."""
+    shutil.copytree(demo, folder)
+    os.rename(os.path.join(folder, "Zorvane工具11.exe"), os.path.join(folder, name + ".exe"))
+
+
+def own_packs(directory):
+    """The two products outside the brand table, with their manifests."""
+    for own, exe, extra in ((OWN, "own.exe", OWN_MANIFEST), (OWN_CHINESE, "own-chinese.exe", [])):
+        winget_dir = os.path.join(directory, "winget-" + exe[:-4])
+        os.makedirs(winget_dir)
+        out = pack(os.path.join(inputs(directory), exe[:-4]), "-o", os.path.join(directory, exe),
+                   "--company", own["company"], "--product-name", own["name"], "--publisher", own["publisher"],
+                   "--version", own["version"][0], "--winget-manifest", winget_dir,
+                   "--installer-url", INSTALLER_URL, *extra,
+                   *(["--title", own["title"]] if own is OWN else []))
+        print(out.stdout.decode(), end="")
+
+
 def make(directory, demo):
     shutil.rmtree(directory, ignore_errors=True)
     chinese_product(demo, os.path.join(inputs(directory), "chinese"))
+    own_product(demo, os.path.join(inputs(directory), "own"), OWN["name"])
+    own_product(demo, os.path.join(inputs(directory), "own-chinese"), OWN_CHINESE["name"])
     finish_picture(os.path.join(inputs(directory), "finish.jpg"))
     certificate(inputs(directory))
     branded_inputs(demo, inputs(directory))
     icon_file(os.path.join(inputs(directory), "test.ico"))
-    # The demo under the shipped build's own file name, which the version
-    # resource carries.
+    # The demo under the shipped build's own file name and title, which the
+    # version resource and the title record carry.
     os.makedirs(os.path.join(directory, "demo"))
-    pack(demo, "-o", os.path.join(directory, "demo", "installer.exe"))
+    pack(demo, "-o", os.path.join(directory, "demo", "installer.exe"), "--title", BUILD_TITLE)
     chinese = os.path.join(inputs(directory), "chinese")
     pack(chinese, "-o", os.path.join(directory, "chinese.exe"), "--brand", BRAND, "--product", PRODUCT)
     out = pack(chinese, "-o", os.path.join(directory, "signed.exe"), "--brand", BRAND, "--name", NAME,
@@ -203,6 +255,7 @@ def make(directory, demo):
     print(out.stdout.decode(), end="")
     pack(chinese, "-o", os.path.join(directory, "bare.exe"), "--brand", BRAND, "--product", PRODUCT,
          "--no-uninstaller")
+    own_packs(directory)
     return True
 
 
@@ -272,7 +325,7 @@ def same_as_cmake(directory):
                     "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(REPO, "cmake", "i686-w64-mingw32.cmake"),
                     "-DBUILD_TESTS=OFF", "-DPAYLOAD_DIR=" + os.path.join(inputs(directory), "chinese"),
                     f"-DBRAND_NUMBER={BRAND}", f"-DPRODUCT_NUMBER={PRODUCT}", "-DPRODUCT_NAME=" + NAME,
-                    "-DORIGINAL_FILENAME=chinese.exe"],
+                    "-DORIGINAL_FILENAME=chinese.exe", f"-DWINDOW_TITLE={NAME} - 安装程序"],
                    check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build, "--target", "installer"], check=True,
                    stdout=subprocess.DEVNULL)
@@ -478,7 +531,8 @@ def list_brands():
     print(text, end="")
     ok = result.returncode == 0
     for expected in ("brand 0: Zorvane软件\n", "  11 Zorvane工具11\n", "brand 2: Marrow工作室\n",
-                     "   3 Marrow剪辑03\n", "brand 9: Corvix软件\n", "   7 Corvix下载07\n"):
+                     "   3 Marrow剪辑03\n", "brand 9: Corvix软件\n", "   7 Corvix下载07\n",
+                     "brands 6, 12, 18: no such rows", "packed with --company and --product-name"):
         if expected not in text:
             print(f"FAIL: the table does not show {expected!r}")
             ok = False
@@ -505,6 +559,34 @@ def checksum(image, field):
     return ((total & 0xFFFF) + (total >> 16)) + len(image)
 
 
+def security_directory(image, optional):
+    """Where the security (signature) directory lies: the fifth of the data
+    directories, which start 96 bytes into a PE32 optional header, 112 into
+    a PE32+ one."""
+    return optional + (96 if struct.unpack_from("<H", image, optional)[0] == 0x10B else 112) + 4 * 8
+
+
+def image_problems(image):
+    """What is wrong with a program image's headers after a rewrite: its
+    checksum, its image size, its sections' places in the file."""
+    problems = []
+    optional, sections = pe_layout(image)
+    signature_size = struct.unpack_from("<I", image, security_directory(image, optional) + 4)[0]
+    unsigned = image[:len(image) - signature_size] if signature_size else image
+    if not signature_size and struct.unpack_from("<I", image, optional + 64)[0] != checksum(image, optional + 64):
+        problems.append("the checksum in the header is not the image's")
+    alignment = struct.unpack_from("<I", image, optional + 32)[0]
+    _, size, address, raw_size, raw_at = max(sections, key=lambda section: section[2])
+    if struct.unpack_from("<I", image, optional + 56)[0] != -(-(address + size) // alignment) * alignment:
+        problems.append("the image size is not the last section's end")
+    if max(s[4] + s[3] for s in sections) != len(unsigned):
+        problems.append("the file does not end with its last section's bytes")
+    ends = sorted((s[2], s[2] + s[1]) for s in sections)
+    if any(end > next_start for (_, end), (next_start, _) in zip(ends, ends[1:])):
+        problems.append("sections overlap")
+    return problems
+
+
 def version_resource(directory, wine_run, version_info):
     """Each packed installer's version resource and icon as Windows reads
     them, and a valid image: its checksum, its image size, its records."""
@@ -521,6 +603,15 @@ def version_resource(directory, wine_run, version_info):
                           "OriginalFilename": "identity.exe",
                           "Icons": " ".join(f"{s}:{ico[s]}" for s in (16, 32, 48, 256))}),
         ("signed.exe", {"ProductName": NAME, "OriginalFilename": "signed.exe"}),
+        # Products outside the brand table: the publisher exactly, in UTF-16,
+        # beyond GBK and the Basic Multilingual Plane; the version as four
+        # numbers however it was given.
+        ("own.exe", {"ProductName": OWN["name"], "CompanyName": OWN["publisher"],
+                     "FileDescription": OWN["name"] + " 安装程序", "FileVersion": OWN["version"][1],
+                     "ProductVersion": OWN["version"][1], "FixedFileVersion": OWN["version"][1],
+                     "OriginalFilename": "own.exe", "Icons": default_icons}),
+        ("own-chinese.exe", {"ProductName": OWN_CHINESE["name"], "CompanyName": OWN_CHINESE["publisher"],
+                             "FileVersion": OWN_CHINESE["version"][1]}),
     ]
     ok = True
     for name, expected in cases:
@@ -534,7 +625,7 @@ def version_resource(directory, wine_run, version_info):
                 ok = False
         image = read(path)
         optional, sections = pe_layout(image)
-        signature_size = struct.unpack_from("<I", image, optional + (128 if image[optional] == 0x0B else 144) + 4)[0]
+        signature_size = struct.unpack_from("<I", image, security_directory(image, optional) + 4)[0]
         unsigned = image[:len(image) - signature_size] if signature_size else image
         if not signature_size and struct.unpack_from("<I", image, optional + 64)[0] != checksum(image, optional + 64):
             print(f"FAIL: {name}: the checksum in the header is not the image's")
@@ -553,6 +644,249 @@ def version_resource(directory, wine_run, version_info):
     return ok
 
 
+def program_facts(wine_run, version_info, path):
+    """The version resource, icon sizes and manifest (parsed) of a program,
+    as Windows reads them."""
+    run = subprocess.run([wine_run, version_info, "Z:" + path.replace("/", "\\")],
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    seen = dict(line.split("=", 1) for line in run.stdout.decode("utf-8").splitlines() if "=" in line)
+    manifest = None
+    if "Manifest" in seen:
+        manifest = ElementTree.fromstring(seen["Manifest"])
+    return seen, manifest
+
+
+ASM = "{urn:schemas-microsoft-com:asm.v1}"
+ASM3 = "{urn:schemas-microsoft-com:asm.v3}"
+COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
+
+
+def manifest_settings(manifest):
+    """What a manifest asks of Windows: the execution level, the systems it
+    was tested on, the DPI awareness, the common controls it binds to."""
+    def text(path):
+        found = manifest.find(path)
+        return None if found is None else (found.text or "").strip()
+    level = manifest.find(f"{ASM3}trustInfo/{ASM3}security/{ASM3}requestedPrivileges/{ASM3}requestedExecutionLevel")
+    return {
+        "level": None if level is None else (level.get("level"), level.get("uiAccess")),
+        "supportedOS": sorted(e.get("Id") for e in manifest.iter(f"{COMPATIBILITY}supportedOS")),
+        "dpiAware": text(f"{ASM3}application/{ASM3}windowsSettings/"
+                         "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware"),
+        "dpiAwareness": text(f"{ASM3}application/{ASM3}windowsSettings/"
+                             "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}dpiAwareness"),
+        "dependencies": sorted(e.get("name") for e in manifest.iter(f"{ASM}assemblyIdentity")
+                               if e is not manifest.find(f"{ASM}assemblyIdentity")),
+    }
+
+
+def uninstaller_resources(wine_run, version_info, installers):
+    """Each installer's uninstaller, as Windows reads it: a manifest that
+    asks what the installer's asks (asInvoker, the compatibility list, the
+    DPI awareness) and names the product, and a version resource of the
+    product (its publisher, version and name, a description that says it
+    removes it, uninstall.exe) with the installer's icon."""
+    ok = True
+    source = ElementTree.parse(os.path.join(REPO, "app", "installer.manifest")).getroot()
+    asked = manifest_settings(source)
+    if asked["level"] != ("asInvoker", "false") or len(asked["supportedOS"]) != 4 or not asked["dpiAwareness"]:
+        print(f"FAIL: app/installer.manifest asks {asked}")
+        ok = False
+    with tempfile.TemporaryDirectory() as tmp:
+        for number, installer in enumerate(installers):
+            uninstaller = os.path.join(tmp, f"{number}-uninstall.exe")
+            subprocess.run([SETRECORDS, "read", installer, "--uninstaller", uninstaller], check=True,
+                           stdout=subprocess.DEVNULL)
+            own, own_manifest = program_facts(wine_run, version_info, installer)
+            seen, manifest = program_facts(wine_run, version_info, uninstaller)
+            print(f"{installer}'s uninstaller: {seen}")
+            for problem in image_problems(read(uninstaller)):
+                print(f"FAIL: {installer}'s uninstaller: {problem}")
+                ok = False
+            # Windows (here Wine) loads it with its manifest and it runs: an
+            # unknown switch ends it with 87, silently under /S.
+            run = subprocess.run([wine_run, uninstaller, "/S", "/NOSUCHSWITCH"],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+            if run.returncode != 87:
+                print(f"FAIL: {installer}'s uninstaller ended with {run.returncode}, not 87")
+                ok = False
+            expected = {key: own.get(key) for key in ("ProductName", "CompanyName", "FileVersion", "ProductVersion",
+                                                      "FixedFileVersion", "Icons")}
+            expected["FileDescription"] = f"{own.get('ProductName')} 卸载程序"
+            expected["OriginalFilename"] = "uninstall.exe"
+            if os.path.basename(installer) == "own.exe":
+                expected.update({"ProductName": OWN["name"], "CompanyName": OWN["publisher"],
+                                 "FileVersion": OWN["version"][1]})
+            for key, value in expected.items():
+                if seen.get(key) != value or not value:
+                    print(f"FAIL: {installer}'s uninstaller: {key} is {seen.get(key)!r}, not {value!r}")
+                    ok = False
+            if manifest is None or own_manifest is None:
+                print(f"FAIL: {installer} or its uninstaller has no manifest")
+                ok = False
+                continue
+            if manifest_settings(manifest) != asked:
+                print(f"FAIL: {installer}'s uninstaller's manifest asks {manifest_settings(manifest)}, not {asked}")
+                ok = False
+            identity = manifest.find(f"{ASM}assemblyIdentity")
+            description = (manifest.findtext(f"{ASM}description") or "").strip()
+            if identity is None or not identity.get("name", "").endswith(".Uninstaller") or \
+                    identity.get("version") != seen.get("FixedFileVersion") or \
+                    description != expected["FileDescription"]:
+                print(f"FAIL: {installer}'s uninstaller's manifest names {identity.attrib if identity is not None else None}"
+                      f", {description!r}")
+                ok = False
+            if os.path.basename(installer) == "own.exe":
+                # The assembly names keep the names' ASCII letters and digits.
+                names = (own_manifest.find(f"{ASM}assemblyIdentity").get("name"), identity.get("name"))
+                if names != ("SrenApS.AcmeViewer.Installer", "SrenApS.AcmeViewer.Uninstaller"):
+                    print(f"FAIL: own.exe's manifests name {names}")
+                    ok = False
+            own_description = (own_manifest.findtext(f"{ASM}description") or "").strip()
+            if own_description != f"{own.get('ProductName')} 安装程序":
+                print(f"FAIL: {installer}'s manifest describes it as {own_description!r}")
+                ok = False
+    return ok
+
+
+def own_names(directory):
+    """The records of the products outside the brand table, and the default
+    titles that follow the product, as the installer reads them."""
+    cases = [
+        ("own.exe", f'title "{OWN["title"]}"', f'version {OWN["version"][1]}, publisher {OWN["publisher"]}',
+         f'company {OWN["company"]}, product {OWN["name"]}', OWN["name"] + ".exe"),
+        ("own-chinese.exe", f'title "{OWN_CHINESE["title"]}"',
+         f'version {OWN_CHINESE["version"][1]}, publisher {OWN_CHINESE["publisher"]}',
+         f'company {OWN_CHINESE["company"]}, product {OWN_CHINESE["name"]}', OWN_CHINESE["name"] + ".exe"),
+        # A table product: the title follows it; the identity has two lines.
+        ("chinese.exe", f'title "{NAME} - 安装程序"', "version 1.0.0.0, publisher \n", None, NAME + ".exe"),
+        ("identity.exe", f'title "{NAME} - 安装程序"', "version 2.5.1.0, publisher Marrow Studio 王\n", None, None),
+    ]
+    ok = True
+    with tempfile.TemporaryDirectory() as tmp:
+        for exe, title, identity, names, program in cases:
+            archive = os.path.join(tmp, exe + ".zip")
+            text = subprocess.run([SETRECORDS, "read", os.path.join(directory, exe), "--archive", archive],
+                                  check=True, stdout=subprocess.PIPE).stdout.decode()
+            print(text, end="")
+            for expected in (title, identity, names):
+                if expected and expected not in text:
+                    print(f"FAIL: {exe}: the records do not show {expected!r}")
+                    ok = False
+            if names is None and "company " in text:
+                print(f"FAIL: {exe}: a table product's identity names a company")
+                ok = False
+            if program:
+                with zipfile.ZipFile(archive) as z:
+                    # Names are GBK without the UTF-8 flag.
+                    top = [i.filename.encode("cp437").decode("gbk") if not i.flag_bits & 0x800 else i.filename
+                           for i in z.infolist()]
+                if program not in top:
+                    print(f"FAIL: {exe}: the archive has no {program} at its top: {top}")
+                    ok = False
+    return ok
+
+
+def second_pack(directory, demo):
+    """Packing again runs no set-up (the program keeps its execute bit
+    through every rewrite in place) and gives the same installer, for a user
+    without root too; a program rewritten in place keeps its permissions."""
+    ok = True
+    stub = os.path.join(REPO, "build", "pack", "app", "installer.exe")
+    if not os.stat(stub).st_mode & 0o100:
+        print(f"FAIL: {stub} lost its execute bit")
+        ok = False
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "installer.exe")
+        started = time.monotonic()
+        result = pack(demo, "-o", out, "--title", BUILD_TITLE)
+        print(f"second pack of the demo: {time.monotonic() - started:.2f} s (a figure, not judged)")
+        text = result.stderr.decode() + result.stdout.decode()
+        if "setting up" in text or "[setup]" in text:
+            print(f"FAIL: the second pack set up again:\n{text}")
+            ok = False
+        if read(out) != read(os.path.join(directory, "demo", "installer.exe")):
+            print("FAIL: the second pack gave other bytes")
+            ok = False
+        # A user without root packs with the program as it was built.
+        if os.geteuid() == 0 and shutil.which("runuser"):
+            shared = tempfile.mkdtemp(dir=tmp)
+            os.chmod(tmp, 0o755)
+            os.chmod(shared, 0o777)
+            out = os.path.join(shared, "installer.exe")
+            result = subprocess.run(["runuser", "-u", "nobody", "--", PACK, demo, "-o", out, "--title", BUILD_TITLE],
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            if result.returncode != 0 or read(out) != read(os.path.join(directory, "demo", "installer.exe")):
+                print(f"FAIL: packing as nobody: {result.stdout.decode()}")
+                ok = False
+        copy = os.path.join(tmp, "stub.exe")
+        shutil.copy(stub, copy)
+        os.chmod(copy, 0o751)
+        subprocess.run([SETRECORDS, "resources", copy, "--version", "7.0"], check=True)
+        if os.stat(copy).st_mode & 0o7777 != 0o751 or read(copy) == read(stub):
+            print(f"FAIL: rewritten in place, the program's mode is {os.stat(copy).st_mode & 0o7777:o}, not 751")
+            ok = False
+    return ok
+
+
+def inspect(directory):
+    """What --inspect prints of an installer of a product of its own, a
+    signed one and one without an uninstaller (each fact's name and value,
+    the spaces between them aside)."""
+    cases = [
+        ("own.exe", ["product: Acme Viewer, of Søren ApS (names of its own)",
+                     "installs into: C:\\Søren ApS\\Acme Viewer or D:\\Søren ApS\\Acme Viewer",
+                     "program: Acme Viewer.exe, with the desktop shortcut Acme Viewer.lnk",
+                     f'title: "{OWN["title"]}"', f"version: {OWN['version'][1]}",
+                     f"publisher: {OWN['publisher']}",
+                     "pictures: logo 424 x 534 (", "start 220 x 80 (", "finish 220 x 80 (",
+                     "icon: 32, 16 px", "uninstaller: carried, ",
+                     "archive: 7 files and 1 folder, 101,935 bytes, packed into ", "signature: none"]),
+        ("signed.exe", ["product: Marrow剪辑03 (brand row 2, product 3)",
+                        f"publisher: (none given: the entry and the version resource name {COMPANY})",
+                        f"signature: by /CN={SIGNER}/O={COMPANY}, signed Jun 10 09:30:00 2024 GMT, not time-stamped",
+                        "the file is as it was signed"]),
+        ("bare.exe", ["uninstaller: none"]),
+    ]
+    ok = True
+    for exe, expected in cases:
+        result = subprocess.run([PACK, "--inspect", os.path.join(directory, exe)],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        text = result.stdout.decode()
+        print(text, end="")
+        facts = "\n".join(re.sub(r"^\s*([\w ]+):\s+", r"\1: ", line).strip() for line in text.splitlines())
+        if result.returncode != 0:
+            print(f"FAIL: {exe}: {result.stderr.decode()}")
+            ok = False
+        for line in expected:
+            if line not in facts:
+                print(f"FAIL: {exe}: --inspect does not show {line!r}")
+                ok = False
+    return ok
+
+
+def icon_sizes(directory):
+    """An icon's images of sizes the installer leaves out are named."""
+    ok = True
+    with tempfile.TemporaryDirectory() as tmp:
+        for sizes, expected in (((16, 20, 24, 32, 64), "left out its images of 20 x 20, 24 x 24 and 64 x 64 pixels"),
+                                ((16, 32, 48, 256), None)):
+            icon = os.path.join(tmp, "icon.ico")
+            icon_file(icon, sizes)
+            result = pack(os.path.join(inputs(directory), "chinese"), "-o", os.path.join(tmp, "setup.exe"),
+                          "--brand", BRAND, "--product", PRODUCT, "--icon", icon, "-q")
+            message = result.stderr.decode()
+            print(message, end="")
+            if expected and f"pack.sh: {icon}: {expected}; the installer's icon takes 16, 32, 48 and 256 px" \
+                    not in message:
+                print(f"FAIL: the sizes left out of {sizes} are not named")
+                ok = False
+            if not expected and "left out" in message:
+                print(f"FAIL: {sizes} named sizes left out")
+                ok = False
+    return ok
+
+
 def uninstaller(directory):
     ok = True
     with tempfile.TemporaryDirectory() as tmp:
@@ -561,9 +895,14 @@ def uninstaller(directory):
             carried[name] = os.path.join(tmp, name)
             subprocess.run([SETRECORDS, "read", os.path.join(directory, name), "--uninstaller", carried[name]],
                            check=True, stdout=subprocess.DEVNULL)
+        # The program's own uninstaller with the product's resources: the
+        # records writer makes the same of the built one.
         built = os.path.join(REPO, "build", "pack", "uninstall", "uninstall.exe")
-        if read(carried["chinese.exe"]) != read(built):
-            print("FAIL: chinese.exe does not carry the program's own uninstaller")
+        product = os.path.join(tmp, "product-uninstall.exe")
+        subprocess.run([SETRECORDS, "uninstaller", built, product, "--brand", str(BRAND), "--product", str(PRODUCT)],
+                       check=True)
+        if read(carried["chinese.exe"]) != read(product) or read(product) == read(built):
+            print("FAIL: chinese.exe does not carry the program's own uninstaller with the product's resources")
             ok = False
         cert = os.path.join(inputs(directory), "cert.pem")
         verify = subprocess.run(["osslsigncode", "verify", "-in", carried["signed.exe"], "-CAfile", cert],
@@ -592,31 +931,68 @@ def uninstaller(directory):
 
 
 def winget(directory):
-    folder = os.path.join(directory, "winget")
-    package = "MarrowStudio王." + NAME
-    sha = hashlib.sha256(read(os.path.join(directory, "identity.exe"))).hexdigest().upper()
-    expected = {
-        f"{package}.yaml": ["ManifestType: version", "DefaultLocale: zh-CN", 'PackageVersion: "2.5.1"'],
-        f"{package}.locale.zh-CN.yaml": ["ManifestType: defaultLocale", 'Publisher: "Marrow Studio 王"',
-                                         f'PackageName: "{NAME}"'],
-        f"{package}.installer.yaml": [
-            "InstallerType: exe", "Scope: user", "  Silent: /S", "  SilentWithProgress: /SILENT",
-            "  InstallLocation: /D=<INSTALLPATH>", "  Log: /LOG=\"<LOGPATH>\"", f"InstallerSha256: {sha}",
-            f'InstallerUrl: "{INSTALLER_URL}"', f'ProductCode: "{COMPANY}_{NAME}"', 'DisplayVersion: "2.5.1"',
-            "  - InstallerReturnCode: 1602", "    ReturnResponse: cancelledByUser",
-            "  - InstallerReturnCode: 1603", "  - InstallerReturnCode: 1618", "ManifestVersion: 1.6.0"],
-    }
-    ok = sorted(os.listdir(folder)) == sorted(expected)
-    if not ok:
-        print(f"FAIL: {folder} holds {sorted(os.listdir(folder))}")
-    for name, lines in expected.items():
-        path = os.path.join(folder, name)
-        text = read(path).decode("utf-8") if os.path.exists(path) else ""
-        for line in lines:
-            if line not in text.splitlines() and ("    " + line.strip()) not in text.splitlines():
-                print(f"FAIL: {name} lacks {line!r}")
+    """The manifests of a table product with a version of three numbers (its
+    entry's DisplayVersion, four numbers, differs from the package's), of
+    Acme Viewer with the manifest's own details, and of 图片助手, whose
+    four-number version is the package's too (no DisplayVersion)."""
+    def sha(exe):
+        return hashlib.sha256(read(os.path.join(directory, exe))).hexdigest().upper()
+    own_package = "SørenApS–Ωmega😀.AcmeViewer"
+    chinese_package = "图片工作室.图片助手"
+    cases = [
+        ("winget", "MarrowStudio王." + NAME, "zh-CN", {
+            "version": ["ManifestType: version", "DefaultLocale: zh-CN", 'PackageVersion: "2.5.1"'],
+            "locale": ["ManifestType: defaultLocale", 'Publisher: "Marrow Studio 王"', f'PackageName: "{NAME}"',
+                       'License: "Proprietary"', f'ShortDescription: "{NAME} 安装程序"'],
+            "installer": [
+                "InstallerType: exe", "Scope: user", "  Silent: /S", "  SilentWithProgress: /SILENT",
+                "  InstallLocation: /D=<INSTALLPATH>", "  Log: /LOG=\"<LOGPATH>\"",
+                f"InstallerSha256: {sha('identity.exe')}", f'InstallerUrl: "{INSTALLER_URL}"',
+                f'ProductCode: "{COMPANY}_{NAME}"', 'DisplayVersion: "2.5.1.0"',
+                "  - InstallerReturnCode: 1602", "    ReturnResponse: cancelledByUser",
+                "  - InstallerReturnCode: 1603", "  - InstallerReturnCode: 1618", "ManifestVersion: 1.6.0"]},
+         ["PackageUrl"]),
+        ("winget-own", own_package, "en-US", {
+            "version": ["DefaultLocale: en-US", 'PackageVersion: "3.1"'],
+            "locale": ["PackageLocale: en-US", f'Publisher: "{OWN["publisher"]}"', 'PackageName: "Acme Viewer"',
+                       'License: "MIT License"', 'ShortDescription: "Views pictures of every kind"',
+                       'PackageUrl: "https://acme.example/viewer"'],
+            "installer": [f"InstallerSha256: {sha('own.exe')}", 'ProductCode: "Søren ApS_Acme Viewer"',
+                          'DisplayVersion: "3.1.0.0"', f'Publisher: "{OWN["publisher"]}"']},
+         []),
+        ("winget-own-chinese", chinese_package, "zh-CN", {
+            "version": ['PackageVersion: "4.0.0.0"'],
+            "locale": ['Publisher: "图片工作室"', 'PackageName: "图片助手"', 'ShortDescription: "图片助手 安装程序"'],
+            "installer": [f"InstallerSha256: {sha('own-chinese.exe')}", 'ProductCode: "图片工作室_图片助手"',
+                          '- DisplayName: "图片助手"']},
+         ["DisplayVersion", "PackageUrl"]),
+    ]
+    ok = True
+    for folder_name, package, locale, expected, absent in cases:
+        folder = os.path.join(directory, folder_name)
+        files = {"version": f"{package}.yaml", "locale": f"{package}.locale.{locale}.yaml",
+                 "installer": f"{package}.installer.yaml"}
+        if sorted(os.listdir(folder)) != sorted(files.values()):
+            print(f"FAIL: {folder} holds {sorted(os.listdir(folder))}, not {sorted(files.values())}")
+            ok = False
+        text = ""
+        for kind, name in files.items():
+            path = os.path.join(folder, name)
+            lines = read(path).decode("utf-8").splitlines() if os.path.exists(path) else []
+            text += "\n".join(lines)
+            for line in expected[kind]:
+                if line not in lines and not any(l.strip() == line.strip() for l in lines):
+                    print(f"FAIL: {folder_name}/{name} lacks {line!r}")
+                    ok = False
+        for key in absent:
+            if key + ":" in text:
+                print(f"FAIL: {folder_name} has {key}")
                 ok = False
     return ok
+
+
+# The winget manifest into a folder of the inputs.
+WINGET = ["--winget-manifest", "{in}/winget", "--installer-url", INSTALLER_URL]
 
 
 # name: (arguments, with {in} for a copy of the inputs folder, {out} for the
@@ -688,12 +1064,14 @@ REFUSALS = {
                                            "its components are coded in several scans"),
     "start_hot_picture_missing": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
                                    "--start-hot-picture", "{in}/none.jpg"], "no such start hot picture"),
-    "title_not_gbk": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3", "--title", "安装😀"],
-                      "pack.sh: --title 安装😀: the window title has a character that GBK cannot hold"),
     "title_empty": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3", "--title", ""],
                     "pack.sh: --title: the window title is empty"),
-    "title_too_long": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3", "--title", "安" * 130],
-                       "the window title takes 260 bytes in GBK; at most 259"),
+    # Any script, up to 259 UTF-16 units (a character beyond U+FFFF takes two).
+    "title_too_long": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3", "--title", "安" * 258 + "😀"],
+                       "the window title takes 260 UTF-16 units; at most 259"),
+    "title_control_character": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                                 "--title", "安装\u0085程序"],
+                                "the window title holds a control character (U+0085)"),
     "output_not_given": (["{product}", "--brand", "2", "--product", "3"],
                          "pack.sh: -o is missing: give the installer to write with -o FILE.exe"),
     "certificate_missing": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
@@ -707,7 +1085,12 @@ REFUSALS = {
                         "--sign", "{in}/test.pfx", "--sign-password-file", "{in}/wrong.txt"],
                        "wrong password"),
     "no_password": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
-                     "--sign", "{in}/test.pfx"], "wrong password"),
+                     "--sign", "{in}/test.pfx"],
+                    "pack.sh: {in}/test.pfx: is protected by a password; give the password's file with "
+                    "--sign-password-file FILE"),
+    "password_file_with_an_empty_line": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
+                                          "--sign", "{in}/test.pfx", "--sign-password-file", "{in}/blank.txt"],
+                                         "is protected by a password, and the first line of {in}/blank.txt is empty"),
     "password_file_missing": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
                                "--sign", "{in}/test.pfx", "--sign-password-file", "{in}/none.txt"],
                               "no such password file"),
@@ -723,12 +1106,94 @@ REFUSALS = {
     "icon_without_a_kept_size": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
                                   "--icon", "{in}/only24.ico"], "without an image of 16, 32, 48 or 256"),
     "winget_without_url": (["{product}", "-o", "{out}", "--winget-manifest", "{in}"], "go together"),
+    # The manifest's own details, checked against what winget's schemas take
+    # before anything is written.
+    "winget_license_too_short": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3", *WINGET,
+                                  "--license", "MI"], "pack.sh: --license MI: has 2 characters; winget takes 3 to 512"),
+    "winget_locale_not_a_tag": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3", *WINGET,
+                                 "--locale", "Chinese (China)"], "--locale Chinese (China): needs a language tag"),
+    "winget_homepage_not_http": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3", *WINGET,
+                                  "--homepage", "ftp://acme.example/"], "--homepage ftp://acme.example/: needs an http(s)"),
+    "winget_publisher_of_one_character": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3", *WINGET,
+                                           "--publisher", "X"],
+                                          "--publisher X: has 1 character; winget takes 2 to 256"),
+    "winget_detail_without_manifest": (["{product}", "-o", "{out}", "--license", "MIT"],
+                                       "--license is for the winget manifest"),
+    # The manifest cannot be written once the installer is made: no
+    # installer, no manifest file and no partial file stay, and one line says
+    # why. A folder stands where a manifest file goes; a partial file is a
+    # link to a full device.
+    "manifest_blocked_by_a_folder": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3", *WINGET],
+                                     "pack.sh: {in}/winget/Marrow工作室.Marrow剪辑03.installer.yaml: is a folder"),
+    "manifest_on_a_full_disk": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3", *WINGET],
+                                "No space left on device"),
+    # A product outside the brand table: names Windows can hold as folder and
+    # file names, whose paths stay within Windows' limit.
+    "company_forbidden_character": (["{product}", "-o", "{out}", "--company", "Acme<Tools>", "--product-name", NAME],
+                                    "pack.sh: --company Acme<Tools>: holds a character Windows does not allow in "
+                                    "file and folder names: <"),
+    "product_name_with_a_backslash": (["{product}", "-o", "{out}", "--company", "Acme", "--product-name", "Acme\\Viewer"],
+                                      "pack.sh: --product-name Acme\\Viewer: holds a character Windows does not "
+                                      "allow in file and folder names: \\"),
+    "company_control_character": (["{product}", "-o", "{out}", "--company", "Acme\tTools", "--product-name", NAME],
+                                  "holds a character Windows does not allow in file and folder names: a control "
+                                  "character (U+0009)"),
+    "company_device_name": (["{product}", "-o", "{out}", "--company", "Aux.Tools", "--product-name", NAME],
+                            "pack.sh: --company Aux.Tools: is a Windows device name"),
+    "product_name_device_name": (["{product}", "-o", "{out}", "--company", "Acme", "--product-name", "com1"],
+                                 "pack.sh: --product-name com1: is a Windows device name"),
+    "company_trailing_dot": (["{product}", "-o", "{out}", "--company", "Acme Inc.", "--product-name", NAME],
+                             "pack.sh: --company Acme Inc.: ends in a dot or a space"),
+    "product_name_trailing_space": (["{product}", "-o", "{out}", "--company", "Acme", "--product-name", NAME + " "],
+                                    "ends in a dot or a space"),
+    "company_empty": (["{product}", "-o", "{out}", "--company", "", "--product-name", NAME], "is empty"),
+    "company_without_product_name": (["{product}", "-o", "{out}", "--company", "Acme"],
+                                     "pack.sh: --company and --product-name go together"),
+    "own_names_with_a_brand_row": (["{product}", "-o", "{out}", "--company", "Acme", "--product-name", NAME,
+                                    "--brand", "2"], "give them without --brand, --product and --name"),
+    # "D:\<company>\<product>\<product>.exe" (and .lnk) would take 349
+    # UTF-16 units.
+    "names_too_long": (["{product}", "-o", "{out}", "--company", "长" * 100, "--product-name", "P" * 120],
+                       "would take 349 UTF-16 units; Windows takes paths below 260 (MAX_PATH), so at most 259"),
+    # A table product whose deepest file, or an empty folder, would pass the limit.
+    "item_path_too_long": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3"],
+                           "pack.sh: Marrow剪辑03 (brand 2): the file D:\\Marrow工作室\\Marrow剪辑03\\说明\\xxxx"),
+    "folder_path_too_long": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3"],
+                             "would take 257 UTF-16 units; Windows takes folder paths below 248"),
+    # The publisher, in any script: at most 256 characters, no control character.
+    "publisher_too_long": (["{product}", "-o", "{out}", "--publisher", "王" * 257],
+                           "has 257 characters; at most 256"),
+    "publisher_control_character": (["{product}", "-o", "{out}", "--publisher", "Acme\u0007Corp"],
+                                    "holds a control character (U+0007)"),
+    "version_not_numbers": (["{product}", "-o", "{out}", "--version", "1.2b"],
+                            "pack.sh: --version 1.2b: needs X.Y[.Z[.W]], each number from 0 to 65535"),
     # Signing itself fails (no time-stamp server answers) after the
     # installer was made: the unsigned installer must not appear either.
     "signing_fails": (["{product}", "-o", "{out}", "--brand", "2", "--product", "3",
                        "--sign", "{in}/test.pfx", "--sign-password-file", "{in}/password.txt",
                        "--timestamp-url", "http://127.0.0.1:9/"], "signing failed; nothing was written"),
 }
+
+
+# Product folders some cases need: the program under another name, or
+# paths that go deeper.
+PRODUCT_CHANGES = {
+    "names_too_long": lambda product: os.rename(os.path.join(product, NAME + ".exe"),
+                                                os.path.join(product, "P" * 120 + ".exe")),
+    "item_path_too_long": lambda product: write(os.path.join(product, "说明", "x" * 240 + ".txt"), b"deep"),
+    "folder_path_too_long": lambda product: os.makedirs(os.path.join(product, "数据", "f" * 230)),
+}
+
+
+def winget_blocker(work, case):
+    """What stands in the manifest's way in a case of that kind."""
+    folder = os.path.join(work, "winget")
+    if case == "manifest_blocked_by_a_folder":
+        os.mkdir(os.path.join(folder, f"{COMPANY}.{NAME}.installer.yaml"))
+        return [f"{COMPANY}.{NAME}.installer.yaml"]
+    if case == "manifest_on_a_full_disk":
+        os.symlink("/dev/full", os.path.join(folder, f".{COMPANY}.{NAME}.yaml.part"))
+    return []
 
 
 def refuses(directory, case):
@@ -742,6 +1207,9 @@ def refuses(directory, case):
         finish_picture(os.path.join(work, "scans.jpg"), scans=True)
         icon_file(os.path.join(work, "only24.ico"), sizes=(24,))
         write(os.path.join(work, "wrong.txt"), b"not the password\n")
+        write(os.path.join(work, "blank.txt"), b"\n")
+        os.mkdir(os.path.join(work, "winget"))
+        left_in_winget = winget_blocker(work, case)
         subprocess.run(["openssl", "pkcs12", "-export", "-nokeys", "-in", os.path.join(work, "cert.pem"),
                         "-out", os.path.join(work, "nokey.pfx"), "-passout", f"pass:{PASSWORD}"],
                        check=True)
@@ -755,6 +1223,8 @@ def refuses(directory, case):
             write(os.path.join(product, NAME + ".exe"), "安装说明\r\n".encode("gbk") * 50)
         if case == "name_windows_cannot_hold":
             write(os.path.join(product, "数据", "nul.txt"), b"to the device")
+        if case in PRODUCT_CHANGES:
+            PRODUCT_CHANGES[case](product)
         output_folder = os.path.join(tmp, "out")
         os.mkdir(output_folder)
         output = os.path.join(output_folder, "setup.exe")
@@ -769,6 +1239,12 @@ def refuses(directory, case):
         left = [n for n in os.listdir(product) if n.startswith(".setup.exe")]
         if left:
             print(f"FAIL: left in the product folder: {left}")
+            ok = False
+        if sorted(os.listdir(os.path.join(work, "winget"))) != left_in_winget:
+            print(f"FAIL: the manifest's folder now holds {os.listdir(os.path.join(work, 'winget'))}")
+            ok = False
+        if case.startswith("manifest_") and len(result.stderr.decode().splitlines()) != 1:
+            print("FAIL: not one line")
             ok = False
         return ok
 
@@ -803,6 +1279,16 @@ def main():
         ok = uninstaller(sys.argv[2])
     elif command == "winget":
         ok = winget(sys.argv[2])
+    elif command == "own-names":
+        ok = own_names(sys.argv[2])
+    elif command == "uninstaller-resources":
+        ok = uninstaller_resources(sys.argv[2], sys.argv[3], sys.argv[4:])
+    elif command == "second-pack":
+        ok = second_pack(*sys.argv[2:4])
+    elif command == "inspect":
+        ok = inspect(sys.argv[2])
+    elif command == "icon-sizes":
+        ok = icon_sizes(sys.argv[2])
     elif command == "refuses":
         ok = refuses(sys.argv[2], sys.argv[3])
     elif command == "list":

@@ -1,6 +1,7 @@
 // Prints a program's version resource as Windows reads it (GetFileVersionInfo
 // and VerQueryValue), one "Name=value" line each in UTF-8, then its icon
-// group's image sizes; for the packing command's tests under Wine.
+// group's image sizes and its manifest (RT_MANIFEST 1, on one line); for the
+// packing command's tests under Wine.
 #include <windows.h>
 
 #include <cstdio>
@@ -64,6 +65,15 @@ int wmain(int argc, wchar_t** argv) {
             print(name, value);
     }
     HMODULE module = LoadLibraryExW(argv[1], nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (module) EnumResourceNamesW(module, MAKEINTRESOURCEW(14), printGroup, 0);
+    if (!module) return 0;
+    EnumResourceNamesW(module, MAKEINTRESOURCEW(14), printGroup, 0);
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    const char* manifest = found ? static_cast<const char*>(LockResource(LoadResource(module, found))) : nullptr;
+    if (manifest) {
+        std::string line(manifest, SizeofResource(module, found));
+        for (char& c : line)
+            if (c == '\r' || c == '\n') c = ' ';
+        std::fputs(("Manifest=" + line + "\n").c_str(), stdout);
+    }
     return 0;
 }

@@ -9,7 +9,6 @@
 
 #include "data/embedded.h"
 #include "runtime/runtime.h"
-#include "runtime/wide.h"
 #include "ui/control_services.h"
 #include "ui/jpeg_decode.h"
 #include "ui/layout.h"
@@ -98,9 +97,10 @@ TEST_F(ControlServices, CreatedEventRanOnceBeforeTheWindowWasShown) {
     EXPECT_EQ(rc.bottom - rc.top, 400);
     EXPECT_TRUE(IsWindowVisible(main));
     EXPECT_EQ(GetWindowLongW(main, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU), 0);
+    // The CMake build's title record, UTF-8, shown in its own characters.
     wchar_t title[64];
     GetWindowTextW(main, title, 64);
-    EXPECT_STREQ(fromWide(title).c_str(), "Zorvane工具12 - 安装程序");
+    EXPECT_STREQ(title, L"Zorvane工具12 - 安装程序");
 }
 
 struct ClampCase {

@@ -3,28 +3,21 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/pe_headers.h"
+#include "tools/setrecords/program_layout.h"
 
 const char* const kRecordSetNames[kRecordSets] = {"window title", "logo", "start picture", "start hot picture",
                                                   "finish picture", "identity", "uninstaller"};
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using Bytes = ImageBytes;
 
-constexpr uint16_t kMachineI386 = 0x14C;
-constexpr uint16_t kMachineAmd64 = 0x8664;
-constexpr uint16_t kMagicPe32 = 0x10B;
-constexpr uint16_t kMagicPe32Plus = 0x20B;
 // Records of this size or more start at a page of the file: Wine maps a
 // section whose stored bytes start at a page from the file, page by page as
 // they are used; any other it reads in whole when the program starts, which
 // for a large archive would keep all of it in memory.
 constexpr uint32_t kPage = 4096;
 constexpr uint64_t kPageAlignedFrom = 1 << 20;
-constexpr int kResourceDirectory = 2;
-constexpr int kSecurityDirectory = 4;
-constexpr int kRelocationDirectory = 5;
 constexpr uint16_t kRelocationPadding = 0;
 constexpr uint16_t kRelocationHighLow = 3;
 // A 32-bit program that is not large-address-aware has 2 GB of address space.
@@ -38,28 +31,10 @@ constexpr uint32_t kNumbers = 8;
 constexpr uint32_t kByteSetFields = 8;
 constexpr int kRecordCount = kRecordSets + 1;  // and the archive, last
 
-uint32_t get16(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8; }
-uint32_t get32(const Bytes& b, size_t at) {
-    return get16(b, at) | static_cast<uint32_t>(get16(b, at + 2)) << 16;
-}
-void set32(Bytes& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
-}
-void put32(Bytes& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-uint64_t alignUp(uint64_t v, uint32_t alignment) { return (v + alignment - 1) / alignment * alignment; }
-
-// Where the fields this file reads and writes lie.
-struct Layout {
-    PeHeaders pe;
-    bool i686;                // else x86_64, whose relocations this file does not rewrite
-    uint32_t imageBase, sectionAlignment, fileAlignment;
-    size_t directoriesAt;     // the data directories
-    uint32_t directories;     // their number
-    std::vector<PeSection> sections;
+// The installer's layout: a program whose last section, after every other
+// in the image and in the file, holds the records.
+struct Layout : ProgramLayout {
     const PeSection& records() const { return sections.back(); }
-    size_t directoryAt(int i) const { return directoriesAt + 8 * static_cast<size_t>(i); }
     // Where the stored bytes of the sections before the records end.
     uint32_t endBeforeRecords() const {
         uint32_t end = 0;
@@ -70,31 +45,10 @@ struct Layout {
     }
 };
 
-// Reads the headers of `b` (the file's first bytes, `fileSize` in all).
 std::string parse(const Bytes& b, uint64_t fileSize, Layout& l) {
-    if (!isWindowsProgram(b.data(), b.size())) return "not a Windows program";
-    if (!readPeHeaders(b.data(), b.size(), &l.pe)) return "a Windows program with damaged headers";
-    if (l.pe.machine != kMachineI386 && l.pe.machine != kMachineAmd64) return "not an i686 or x86_64 Windows program";
-    l.i686 = l.pe.machine == kMachineI386;
-    const size_t optional = l.pe.optionalAt;
-    l.directoriesAt = optional + (l.i686 ? 96 : 112);
-    if (l.directoriesAt > l.pe.sectionsAt || l.pe.magic != (l.i686 ? kMagicPe32 : kMagicPe32Plus)) {
-        return "not an i686 or x86_64 Windows program";
-    }
-    l.imageBase = l.i686 ? get32(b, optional + 28) : 0;
-    l.sectionAlignment = get32(b, optional + 32);
-    l.fileAlignment = get32(b, optional + 36);
-    l.directories = get32(b, l.directoriesAt - 4);
-    if (l.directories <= kRelocationDirectory || l.directoryAt(kRelocationDirectory + 1) > l.pe.sectionsAt ||
-        l.fileAlignment == 0 || l.sectionAlignment == 0) {
-        return "a Windows program with damaged headers";
-    }
-    for (uint32_t i = 0; i < l.pe.sectionCount; ++i) {
-        PeSection s = peSection(b.data(), l.pe, i);
-        if (uint64_t{s.rawAt} + s.rawSize > fileSize) return "a Windows program cut short";
-        l.sections.push_back(s);
-    }
-    if (l.sections.empty() || std::memcmp(&b[l.records().headerAt], kRecordsSection, 8) != 0) {
+    std::string problem = readProgramLayout(b, fileSize, &l);
+    if (!problem.empty()) return problem;
+    if (std::memcmp(&b[l.records().headerAt], kRecordsSection, 8) != 0) {
         return "an installer without product records (its last section is not .records)";
     }
     for (const PeSection& s : l.sections) {
@@ -114,27 +68,9 @@ bool readUpTo(std::FILE* file, Bytes& head, uint64_t size) {
     return std::fread(head.data() + had, 1, size - had, file) == size - had;
 }
 
-// The PE checksum, over the bytes as they are written: the 16-bit words
-// summed with end-around carry, plus the file's length. The checksum field
-// is added as zero.
-class Checksum {
-public:
-    void add(const unsigned char* p, size_t n) {
-        for (size_t i = 0; i < n; ++i, ++length_) sum_ += length_ % 2 ? p[i] << 8 : p[i];
-    }
-    uint32_t value() const {
-        uint64_t sum = sum_;
-        while (sum > 0xFFFF) sum = (sum & 0xFFFF) + (sum >> 16);
-        return static_cast<uint32_t>(sum + length_);
-    }
-
-private:
-    uint64_t sum_ = 0, length_ = 0;
-};
-
 // Copies `length` bytes from `in` to `out` through a small buffer, adding
 // them to `sum`. False when a read or write fails.
-bool copy(std::FILE* in, std::FILE* out, uint64_t length, Checksum& sum) {
+bool copy(std::FILE* in, std::FILE* out, uint64_t length, PeChecksum& sum) {
     Bytes buffer(kChunk);
     while (length > 0) {
         const size_t n = length < kChunk ? static_cast<size_t>(length) : kChunk;
@@ -167,6 +103,13 @@ RecordPlaces placesOf(const uint64_t (&lengths)[kRecordCount]) {
     }
     p.at[kRecordCount] = at;
     return p;
+}
+
+RecordPlaces placesOf(const ProductRecords& records) {
+    uint64_t lengths[kRecordCount];
+    for (int i = 0; i < kRecordSets; ++i) lengths[i] = records.sets[i].size();
+    lengths[kRecordSets] = records.archiveLength;
+    return placesOf(lengths);
 }
 
 // Adds to every 32-bit address, listed in the base relocations, that points
@@ -204,6 +147,131 @@ bool relocate(Bytes& b, const Layout& l, uint32_t sectionAddress, const RecordPl
         block += size;
     }
     return true;
+}
+
+// Where the new records section goes and what it holds beyond the records:
+// the resource tree after them (8-aligned), the section's sizes, and where
+// its stored bytes start in the file.
+struct Placement {
+    RecordPlaces before, after;  // the stub's records, the product's
+    Bytes tree;                  // empty: no resource tree in the section
+    uint64_t treeAt = 0;         // from the section's start
+    uint64_t sectionSize = 0;    // its virtual size
+    uint64_t imageSize = 0;
+    uint32_t rawSize = 0, rawAt = 0;
+};
+
+std::string placeRecords(const Layout& l, const InstallerImage& stub, const ProductRecords& records,
+                         const std::vector<Resource>& resources, Placement* p) {
+    const PeSection& s = l.records();
+    p->before = placesOf(stub.records);
+    p->after = placesOf(records);
+    // The records end 4-aligned, as the linker rounds them; the resources'
+    // tree follows, 8-aligned.
+    p->treeAt = alignUp(p->after.at[kRecordCount], 8);
+    const bool tooLarge = uint64_t{s.virtualAddress} + p->treeAt >= kMaxImageSize;
+    if (!resources.empty() && !tooLarge) {
+        p->tree = buildResourceTree(resources, s.virtualAddress + static_cast<uint32_t>(p->treeAt));
+    }
+    p->sectionSize = p->tree.empty() ? p->after.at[kRecordCount] : p->treeAt + p->tree.size();
+    p->imageSize = alignUp(uint64_t{s.virtualAddress} + p->sectionSize, l.sectionAlignment);
+    if (tooLarge || p->imageSize >= kMaxImageSize || records.archiveLength > UINT32_MAX) {
+        return "the installer would take " + std::to_string(p->imageSize) +
+               " bytes of address space; a 32-bit program must stay below 2 GB";
+    }
+    p->rawSize = static_cast<uint32_t>(alignUp(p->sectionSize, l.fileAlignment));
+    p->rawAt = static_cast<uint32_t>(
+        alignUp(l.endBeforeRecords(), p->sectionSize >= kPageAlignedFrom ? kPage : l.fileAlignment));
+    return {};
+}
+
+// The records up to the archive's bytes (which follow from their file),
+// laid out at `after`.
+Bytes recordsHead(const ProductRecords& records, const RecordPlaces& after) {
+    Bytes head;
+    put32(head, static_cast<uint32_t>(records.brandNumber));
+    put32(head, static_cast<uint32_t>(records.productNumber));
+    for (int i = 0; i < kRecordSets; ++i) {
+        head.resize(after.at[i]);
+        put32(head, 1);
+        put32(head, static_cast<uint32_t>(records.sets[i].size()));
+        head.insert(head.end(), records.sets[i].begin(), records.sets[i].end());
+    }
+    head.resize(after.at[kRecordSets]);
+    put32(head, 1);
+    put32(head, static_cast<uint32_t>(records.archiveLength));
+    return head;
+}
+
+// The code's references into every record that moves move with it, in
+// `image` (the stub's bytes before its records).
+std::string moveReferences(Bytes& image, const Layout& l, const Placement& p) {
+    bool moved = false;
+    for (int i = 0; i < kRecordCount; ++i) moved = moved || p.before.at[i] != p.after.at[i];
+    if (!moved) return {};
+    if (!l.i686) return "an x86_64 installer: only an i686 one takes records of other lengths";
+    long changed[kRecordCount] = {};
+    if (!relocate(image, l, l.imageBase + l.records().virtualAddress, p.before, p.after, changed)) {
+        return "an installer with base relocations of an unknown kind";
+    }
+    for (int i = 0; i < kRecordCount; ++i) {
+        if (p.before.at[i] != p.after.at[i] && changed[i] == 0) {
+            return std::string("an installer whose code never refers to its ") +
+                   (i < kRecordSets ? kRecordSetNames[i] : "archive");
+        }
+    }
+    return {};
+}
+
+// The headers for the new records section: its sizes and place, the image's
+// size, the link time stamp, no signature, the resource directory at the
+// tree (or none, when it lay after the old records), the checksum zero
+// until it is summed.
+void updateHeaders(Bytes& image, const Layout& l, const Placement& p, uint32_t timeStamp) {
+    const PeSection& s = l.records();
+    const size_t optional = l.pe.optionalAt;
+    set32(image, s.headerAt + kSectionVirtualSizeAt, static_cast<uint32_t>(p.sectionSize));
+    set32(image, s.headerAt + kSectionRawSizeAt, p.rawSize);
+    set32(image, s.headerAt + kSectionRawAt, p.rawAt);
+    set32(image, optional + kInitialisedDataAt, get32(image, optional + kInitialisedDataAt) - s.rawSize + p.rawSize);
+    set32(image, optional + kImageSizeAt, static_cast<uint32_t>(p.imageSize));
+    set32(image, l.pe.fileHeaderAt + kTimeStampAt, timeStamp);
+    if (l.directories > kSecurityDirectory) {
+        set32(image, l.directoryAt(kSecurityDirectory), 0);
+        set32(image, l.directoryAt(kSecurityDirectory) + 4, 0);
+    }
+    const size_t resourceAt = l.directoryAt(kResourceDirectory);
+    if (!p.tree.empty()) {
+        set32(image, resourceAt, s.virtualAddress + static_cast<uint32_t>(p.treeAt));
+        set32(image, resourceAt + 4, static_cast<uint32_t>(p.tree.size()));
+    } else if (get32(image, resourceAt) >= s.virtualAddress) {
+        set32(image, resourceAt, 0);
+        set32(image, resourceAt + 4, 0);
+    }
+    set32(image, l.checksumAt(), 0);
+}
+
+// Writes the image, the records, the archive's bytes from `archive`, the
+// tree and the padding to `out`, summing the checksum as they go, then the
+// checksum into its field. A failed read or write shows in ferror() of
+// `archive` or `out`.
+void writeOut(const Bytes& image, const ProductRecords& records, std::FILE* archive, const Placement& p,
+              size_t checksumAt, std::FILE* out) {
+    PeChecksum sum;
+    sum.add(image.data(), image.size());
+    if (std::fwrite(image.data(), 1, image.size(), out) != image.size() ||
+        !copy(archive, out, records.archiveLength, sum)) {
+        return;
+    }
+    const uint64_t written = image.size() - p.rawAt + records.archiveLength;  // of the section's stored bytes
+    Bytes tail(p.rawSize - written, 0);
+    if (!p.tree.empty()) std::copy(p.tree.begin(), p.tree.end(), tail.end() - (p.rawSize - p.treeAt));
+    sum.add(tail.data(), tail.size());
+    if (std::fwrite(tail.data(), 1, tail.size(), out) != tail.size()) return;
+    Bytes field;
+    put32(field, sum.value());
+    if (std::fseek(out, static_cast<long>(checksumAt), SEEK_SET) == 0) std::fwrite(field.data(), 1, 4, out);
+    std::fflush(out);
 }
 
 }  // namespace
@@ -255,109 +323,19 @@ std::string readInstaller(std::FILE* file, InstallerImage* image) {
 std::string writeInstaller(const InstallerImage& stub, const ProductRecords& records, std::FILE* archive,
                            const std::vector<Resource>& resources, uint32_t timeStamp, std::FILE* out) {
     Layout l;
+    Placement p;
     std::string problem = parse(stub.head, stub.fileSize, l);
+    if (problem.empty()) problem = placeRecords(l, stub, records, resources, &p);
     if (!problem.empty()) return problem;
-    const PeSection& s = l.records();
-
-    uint64_t oldLengths[kRecordCount], newLengths[kRecordCount];
-    for (int i = 0; i < kRecordSets; ++i) {
-        oldLengths[i] = stub.records.sets[i].size();
-        newLengths[i] = records.sets[i].size();
-    }
-    oldLengths[kRecordSets] = stub.records.archiveLength;
-    newLengths[kRecordSets] = records.archiveLength;
-    const RecordPlaces before = placesOf(oldLengths), after = placesOf(newLengths);
-
-    // The records up to the archive's bytes; those follow from `archive`.
-    Bytes head;
-    put32(head, static_cast<uint32_t>(records.brandNumber));
-    put32(head, static_cast<uint32_t>(records.productNumber));
-    for (int i = 0; i < kRecordSets; ++i) {
-        head.resize(after.at[i]);
-        put32(head, 1);
-        put32(head, static_cast<uint32_t>(records.sets[i].size()));
-        head.insert(head.end(), records.sets[i].begin(), records.sets[i].end());
-    }
-    head.resize(after.at[kRecordSets]);
-    put32(head, 1);
-    put32(head, static_cast<uint32_t>(records.archiveLength));
-    // The records end 4-aligned, as the linker rounds them; the resources'
-    // tree follows, 8-aligned.
-    const uint64_t treeAt = alignUp(after.at[kRecordCount], 8);
-    const bool tooLarge = uint64_t{s.virtualAddress} + treeAt >= kMaxImageSize;
-    const Bytes tree = resources.empty() || tooLarge
-                           ? Bytes()
-                           : buildResourceTree(resources, s.virtualAddress + static_cast<uint32_t>(treeAt));
-    const uint64_t sectionSize = tree.empty() ? after.at[kRecordCount] : treeAt + tree.size();
-
-    const uint64_t imageSize = alignUp(uint64_t{s.virtualAddress} + sectionSize, l.sectionAlignment);
-    if (tooLarge || imageSize >= kMaxImageSize || records.archiveLength > UINT32_MAX) {
-        return "the installer would take " + std::to_string(imageSize) +
-               " bytes of address space; a 32-bit program must stay below 2 GB";
-    }
-    const uint32_t rawSize = static_cast<uint32_t>(alignUp(sectionSize, l.fileAlignment));
-    const uint32_t endBefore = l.endBeforeRecords();
-    const uint32_t rawAt = static_cast<uint32_t>(
-        alignUp(endBefore, sectionSize >= kPageAlignedFrom ? kPage : l.fileAlignment));
-    Bytes image(stub.head.begin(), stub.head.begin() + endBefore);
-    image.resize(rawAt);
-    bool moved = false;
-    for (int i = 0; i < kRecordCount; ++i) moved = moved || before.at[i] != after.at[i];
-    if (moved) {
-        if (!l.i686) return "an x86_64 installer: only an i686 one takes records of other lengths";
-        // The code's references into every moved record move with it.
-        long changed[kRecordCount] = {};
-        if (!relocate(image, l, l.imageBase + s.virtualAddress, before, after, changed)) {
-            return "an installer with base relocations of an unknown kind";
-        }
-        for (int i = 0; i < kRecordCount; ++i) {
-            if (before.at[i] != after.at[i] && changed[i] == 0) {
-                return std::string("an installer whose code never refers to its ") +
-                       (i < kRecordSets ? kRecordSetNames[i] : "archive");
-            }
-        }
-    }
-    set32(image, s.headerAt + 8, static_cast<uint32_t>(sectionSize));
-    set32(image, s.headerAt + 16, rawSize);
-    set32(image, s.headerAt + 20, rawAt);
-    const size_t optional = l.pe.optionalAt;
-    set32(image, optional + 8, get32(image, optional + 8) - s.rawSize + rawSize);  // initialised data
-    set32(image, optional + 56, static_cast<uint32_t>(imageSize));
-    set32(image, l.pe.fileHeaderAt + 4, timeStamp);
-    if (l.directories > kSecurityDirectory) {
-        set32(image, l.directoryAt(kSecurityDirectory), 0);
-        set32(image, l.directoryAt(kSecurityDirectory) + 4, 0);
-    }
-    const size_t resourceAt = l.directoryAt(kResourceDirectory);
-    if (!tree.empty()) {
-        set32(image, resourceAt, s.virtualAddress + static_cast<uint32_t>(treeAt));
-        set32(image, resourceAt + 4, static_cast<uint32_t>(tree.size()));
-    } else if (get32(image, resourceAt) >= s.virtualAddress) {  // placed after the old records: gone with them
-        set32(image, resourceAt, 0);
-        set32(image, resourceAt + 4, 0);
-    }
-    const size_t checksumAt = optional + 64;
-    set32(image, checksumAt, 0);
+    // The stub's bytes before its records, then the new records section.
+    Bytes image(stub.head.begin(), stub.head.begin() + l.endBeforeRecords());
+    image.resize(p.rawAt);
+    problem = moveReferences(image, l, p);
+    if (!problem.empty()) return problem;
+    updateHeaders(image, l, p, timeStamp);
+    const Bytes head = recordsHead(records, p.after);
     image.insert(image.end(), head.begin(), head.end());
-
-    // The checksum is summed in file order as the bytes go out, then written
-    // into its field.
-    Checksum sum;
-    sum.add(image.data(), image.size());
-    if (std::fwrite(image.data(), 1, image.size(), out) != image.size() ||
-        !copy(archive, out, records.archiveLength, sum)) {
-        return {};
-    }
-    // After the archive: the tree (if any) at its place, then zeros to the
-    // section's stored size.
-    Bytes tail(rawSize - head.size() - records.archiveLength, 0);
-    if (!tree.empty()) std::copy(tree.begin(), tree.end(), tail.end() - (rawSize - treeAt));
-    sum.add(tail.data(), tail.size());
-    if (std::fwrite(tail.data(), 1, tail.size(), out) != tail.size()) return {};
-    Bytes field;
-    put32(field, sum.value());
-    if (std::fseek(out, static_cast<long>(checksumAt), SEEK_SET) == 0) std::fwrite(field.data(), 1, 4, out);
-    std::fflush(out);
+    writeOut(image, records, archive, p, l.checksumAt(), out);
     return {};
 }
 
@@ -402,5 +380,6 @@ bool recordsNeedAligning(const InstallerImage& image) {
 
 uint32_t linkTimeStamp(const InstallerImage& image) {
     PeHeaders pe;
-    return readPeHeaders(image.head.data(), image.head.size(), &pe) ? get32(image.head, pe.fileHeaderAt + 4) : 0;
+    return readPeHeaders(image.head.data(), image.head.size(), &pe) ? get32(image.head, pe.fileHeaderAt + kTimeStampAt)
+                                                                    : 0;
 }

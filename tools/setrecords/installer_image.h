@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/setrecords/image_bytes.h"
 #include "tools/setrecords/resources.h"
 
 // The byte sets before the archive, in their order.
@@ -31,7 +32,7 @@ enum RecordSet {
     StartSet,
     StartHotSet,
     FinishSet,
-    IdentitySet,     // UTF-8 "version\npublisher"
+    IdentitySet,     // UTF-8 lines: version, publisher[, company folder, product] (product_choice.h)
     UninstallerSet,  // empty: none is installed
     kRecordSets
 };

@@ -4,27 +4,11 @@
 #include <cstdio>
 #include <map>
 
+#include "tools/setrecords/identity_rules.h"
+#include "tools/setrecords/image_bytes.h"
+
 namespace {
 
-uint32_t get16(const ResourceBytes& b, size_t at) { return b[at] | b[at + 1] << 8; }
-uint32_t get32(const ResourceBytes& b, size_t at) {
-    return get16(b, at) | static_cast<uint32_t>(get16(b, at + 2)) << 16;
-}
-void put16(ResourceBytes& b, uint32_t v) {
-    b.push_back(static_cast<unsigned char>(v));
-    b.push_back(static_cast<unsigned char>(v >> 8));
-}
-void put32(ResourceBytes& b, uint32_t v) {
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
-void set32(ResourceBytes& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
-}
-void set16(ResourceBytes& b, size_t at, uint32_t v) {
-    b[at] = static_cast<unsigned char>(v);
-    b[at + 1] = static_cast<unsigned char>(v >> 8);
-}
 void pad(ResourceBytes& b, size_t alignment) {
     while (b.size() % alignment) b.push_back(0);
 }
@@ -111,20 +95,15 @@ struct Node {
 // --- the version resource ------------------------------------------------------
 
 std::u16string utf16(const std::string& utf8) {
+    std::u32string characters;
+    decodeUtf8(utf8, &characters);  // the facts are checked UTF-8 before
     std::u16string out;
-    for (size_t i = 0; i < utf8.size();) {
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
-        uint32_t cp;
-        size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
-        for (size_t k = 1; k < n && i + k < utf8.size(); ++k) cp = cp << 6 | (utf8[i + k] & 0x3F);
-        i += n;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    for (char32_t c : characters) {
+        if (c >= 0x10000) {
+            out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
         } else {
-            out.push_back(static_cast<char16_t>(cp));
+            out.push_back(static_cast<char16_t>(c));
         }
     }
     return out;
@@ -161,35 +140,75 @@ ResourceBytes stringValue(const std::string& key, const std::string& value) {
     return block(key, v, static_cast<uint16_t>(text.size() + 1), true, {});
 }
 
-// "X.Y[.Z[.W]]" as four numbers of 16 bits; false when it is not one.
-bool versionNumbers(const std::string& text, uint32_t parts[4]) {
-    int count = 0;
-    size_t at = 0;
-    while (count < 4) {
-        size_t end = text.find('.', at);
-        std::string part = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (part.empty() || part.size() > 5 || part.find_first_not_of("0123456789") != std::string::npos) return false;
-        unsigned long value = std::stoul(part);
-        if (value > 0xFFFF) return false;
-        parts[count++] = static_cast<uint32_t>(value);
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
-    if (count < 2 || text.find('.', at) != std::string::npos) return false;
-    for (int i = count; i < 4; ++i) parts[i] = 0;
-    return true;
-}
-
 void removeType(std::vector<Resource>& resources, uint16_t type) {
     resources.erase(std::remove_if(resources.begin(), resources.end(),
                                    [&](const Resource& r) { return r.type.name.empty() && r.type.number == type; }),
                     resources.end());
 }
 
-const Resource* findType(const std::vector<Resource>& resources, uint16_t type) {
-    for (const Resource& r : resources)
+Resource* findType(std::vector<Resource>& resources, uint16_t type) {
+    for (Resource& r : resources)
         if (r.type.name.empty() && r.type.number == type) return &r;
     return nullptr;
+}
+
+// What the program is, in the product's words (UTF-8 here: the tool is
+// built with GBK literals): "<product> 安装程序" or "<product> 卸载程序".
+std::string programDescription(const VersionFacts& facts) {
+    return facts.productName + (facts.role == UninstallerProgram ? u8" 卸载程序" : u8" 安装程序");
+}
+
+// --- the manifest ---------------------------------------------------------------
+
+// `text` for an XML attribute or element: the markup characters escaped and
+// everything beyond ASCII as character references, so that the manifest's
+// bytes stay ASCII whatever script the product's names are in.
+std::string xmlText(const std::string& utf8) {
+    std::u32string characters;
+    decodeUtf8(utf8, &characters);
+    std::string out;
+    for (char32_t c : characters) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '"') out += "&quot;";
+        else if (c < 0x80) out += static_cast<char>(c);
+        else {
+            char reference[16];
+            std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(c));
+            out += reference;
+        }
+    }
+    return out;
+}
+
+// A part of an assembly name: the ASCII letters and digits of `name`.
+std::string assemblyNamePart(const std::string& name) {
+    std::string part;
+    for (char c : name)
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) part += c;
+    return part;
+}
+
+// The assembly's own name, "Company.Product.Installer" in the characters
+// every version of Windows takes in one (parts without any left out).
+std::string assemblyName(const VersionFacts& facts) {
+    std::string name;
+    for (const std::string& part : {assemblyNamePart(facts.companyFolder), assemblyNamePart(facts.productName)})
+        if (!part.empty()) name += part + ".";
+    return name + (facts.role == UninstallerProgram ? "Uninstaller" : "Installer");
+}
+
+// Replaces the value of the attribute `name` inside [from, to) of `text`;
+// false when it is not there.
+bool setAttribute(std::string& text, size_t from, size_t to, const std::string& name, const std::string& value) {
+    const std::string key = " " + name + "=\"";
+    const size_t at = text.find(key, from);
+    if (at == std::string::npos || at >= to) return false;
+    const size_t start = at + key.size(), end = text.find('"', start);
+    if (end == std::string::npos || end >= to) return false;
+    text.replace(start, end - start, value);
+    return true;
 }
 
 }  // namespace
@@ -269,7 +288,7 @@ ResourceBytes buildResourceTree(const std::vector<Resource>& resources, uint32_t
 
 std::string setVersionResource(std::vector<Resource>& resources, const VersionFacts& facts) {
     uint32_t v[4];
-    if (!versionNumbers(facts.version, v)) return "the version " + facts.version + " is not X.Y[.Z[.W]] (each 0-65535)";
+    if (!versionNumbers(facts.version, v)) return "needs X.Y[.Z[.W]], each number from 0 to 65535";
     const std::string numbers =
         std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) + "." + std::to_string(v[3]);
     const Resource* old = findType(resources, kResourceVersion);
@@ -283,7 +302,7 @@ std::string setVersionResource(std::vector<Resource>& resources, const VersionFa
     std::snprintf(table, sizeof table, "%04x04b0", language);
     ResourceBytes strings = block(table, {}, 0, true,
                                   {stringValue("CompanyName", facts.publisher),
-                                   stringValue("FileDescription", facts.productName + u8" 安装程序"),
+                                   stringValue("FileDescription", programDescription(facts)),
                                    stringValue("FileVersion", numbers), stringValue("ProductName", facts.productName),
                                    stringValue("ProductVersion", numbers),
                                    stringValue("OriginalFilename", facts.originalFilename)});
@@ -303,7 +322,33 @@ std::string setVersionResource(std::vector<Resource>& resources, const VersionFa
     return {};
 }
 
-std::string setIconResource(std::vector<Resource>& resources, const ResourceBytes& ico) {
+std::string setManifestResource(std::vector<Resource>& resources, const VersionFacts& facts) {
+    uint32_t v[4];
+    if (!versionNumbers(facts.version, v)) return "needs X.Y[.Z[.W]], each number from 0 to 65535";
+    Resource* manifest = findType(resources, kResourceManifest);
+    if (!manifest) return "a program without a manifest";
+    std::string text(manifest->data.begin(), manifest->data.end());
+    // The assembly's own identity comes before any dependency's.
+    const size_t identity = text.find("<assemblyIdentity"), identityEnd = text.find("/>", identity);
+    const std::string version =
+        std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) + "." + std::to_string(v[3]);
+    if (identity == std::string::npos || identityEnd == std::string::npos ||
+        !setAttribute(text, identity, identityEnd, "version", version) ||
+        !setAttribute(text, identity, text.find("/>", identity), "name", xmlText(assemblyName(facts)))) {
+        return "a manifest without the program's own assemblyIdentity";
+    }
+    const std::string open = "<description>", close = "</description>";
+    const size_t start = text.find(open), end = text.find(close);
+    if (start == std::string::npos || end == std::string::npos || end < start) {
+        return "a manifest without a description";
+    }
+    text.replace(start + open.size(), end - start - open.size(), xmlText(programDescription(facts)));
+    manifest->data.assign(text.begin(), text.end());
+    return {};
+}
+
+std::string setIconResource(std::vector<Resource>& resources, const ResourceBytes& ico,
+                            std::vector<std::string>* leftOut) {
     if (ico.size() < 6 || get16(ico, 0) != 0 || get16(ico, 2) != 1 || get16(ico, 4) == 0) return "not an icon (.ico) file";
     const size_t count = get16(ico, 4);
     if (6 + 16 * count > ico.size()) return "a damaged icon file";
@@ -326,7 +371,10 @@ std::string setIconResource(std::vector<Resource>& resources, const ResourceByte
         static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
         bool png = std::equal(kPng, kPng + 8, ico.begin() + offset);
         if (!png && get32(ico, offset) != 40) return "a damaged icon file (an image is neither PNG nor a bitmap)";
-        if (width != height || (width != 16 && width != 32 && width != 48 && width != 256)) continue;
+        if (width != height || (width != 16 && width != 32 && width != 48 && width != 256)) {
+            if (leftOut) leftOut->push_back(std::to_string(width) + " x " + std::to_string(height));
+            continue;
+        }
         Resource image;
         image.type.number = kResourceIcon;
         image.name.number = static_cast<uint16_t>(images.size() + 1);

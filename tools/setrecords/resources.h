@@ -27,6 +27,7 @@ struct Resource {
 constexpr uint16_t kResourceIcon = 3;
 constexpr uint16_t kResourceGroupIcon = 14;
 constexpr uint16_t kResourceVersion = 16;
+constexpr uint16_t kResourceManifest = 24;
 constexpr uint16_t kLanguageChineseSimplified = 0x0804;
 
 // Reads the tree at `tree` (its bytes from the directory's start to the end
@@ -42,21 +43,39 @@ std::string readResourceTree(const ResourceBytes& tree, uint32_t treeRva,
 // ascending), data 8-aligned.
 ResourceBytes buildResourceTree(const std::vector<Resource>& resources, uint32_t rva);
 
+// Which of the product's programs the resources describe.
+enum ProgramRole { InstallerProgram, UninstallerProgram };
+
 struct VersionFacts {
+    ProgramRole role = InstallerProgram;
     std::string productName;       // UTF-8, as are the others
-    std::string publisher;
+    std::string companyFolder;
+    std::string publisher;         // CompanyName, exactly as given
     std::string version;           // X.Y[.Z[.W]]
     std::string originalFilename;
 };
 
 // Replaces the version resource (RT_VERSION 1, in the language of the one
 // there, Chinese (PRC) when none): ProductName, CompanyName, FileDescription
-// "<product> 安装程序" (UTF-8 here: the tool is built with GBK literals), FileVersion, ProductVersion (the version as four
-// numbers) and OriginalFilename. Answers what is wrong with the facts.
+// ("<product> 安装程序" for the installer, "<product> 卸载程序" for the
+// uninstaller), FileVersion, ProductVersion (the version as four numbers)
+// and OriginalFilename. Answers what is wrong with the facts.
 std::string setVersionResource(std::vector<Resource>& resources, const VersionFacts& facts);
 
+// Names the product in the program's manifest (RT_MANIFEST), keeping every
+// setting in it: the assembly's own identity takes the name
+// "<company>.<product>.Installer" (or Uninstaller) made of the names' ASCII
+// letters and digits, which any Windows takes in an assembly name, and the
+// version as four numbers; the description the FileDescription above, its
+// characters beyond ASCII as XML character references. Answers what is
+// wrong: no manifest, or one without the assembly's identity or a
+// description.
+std::string setManifestResource(std::vector<Resource>& resources, const VersionFacts& facts);
+
 // Replaces the program icon (every RT_ICON and RT_GROUP_ICON) with the
-// images of an .ico file of 16, 32, 48 and 256 pixels (other sizes are left
-// out). Answers what is wrong with the file: not an icon, damaged, or
-// without an image of those sizes.
-std::string setIconResource(std::vector<Resource>& resources, const ResourceBytes& ico);
+// images of an .ico file of 16, 32, 48 and 256 pixels; the sizes of the
+// images left out ("24 x 24") go to *leftOut when given. Answers what is
+// wrong with the file: not an icon, damaged, or without an image of those
+// sizes.
+std::string setIconResource(std::vector<Resource>& resources, const ResourceBytes& ico,
+                            std::vector<std::string>* leftOut = nullptr);
