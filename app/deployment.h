@@ -13,6 +13,7 @@ enum UnattendedExit : int32_t {
     ExitUserEnded = 1602,        // ERROR_INSTALL_USEREXIT
     ExitFailed = 1603,           // ERROR_INSTALL_FAILURE
     ExitAnotherRunning = 1618,   // ERROR_INSTALL_ALREADY_RUNNING
+    ExitNeedsElevation = 740,    // ERROR_ELEVATION_REQUIRED
 };
 
 struct ExitCodeFact {
@@ -26,6 +27,8 @@ constexpr ExitCodeFact kExitCodes[] = {
     {ExitUserEnded, "cancelledByUser", "the user ended the run (the close mark, or No in the uninstaller's question)"},
     {ExitFailed, "contactSupport", "the installation or removal failed; the log names why"},
     {ExitAnotherRunning, "installInProgress", "another installation of the product is running"},
+    {ExitNeedsElevation, nullptr,
+     "/ALLUSERS without an elevated administrator and without a window to ask for one: nothing was changed"},
 };
 
 // One bit per switch; a program says which ones it takes.
@@ -36,6 +39,9 @@ enum SwitchBit : uint32_t {
     SwitchNoShortcut = 1u << 3,  // /NOSHORTCUT
     SwitchLog = 1u << 4,         // /LOG=
     SwitchHelp = 1u << 5,        // /?, /HELP
+    SwitchAllUsers = 1u << 7,    // /ALLUSERS: for every user of the machine
+    SwitchCurrentUser = 1u << 8, // /CURRENTUSER: for the user who runs it
+    SwitchNoStartMenu = 1u << 9, // /NOSTARTMENU
 };
 
 struct SwitchFact {
@@ -51,12 +57,17 @@ constexpr SwitchFact kSwitches[] = {
     {"D", SwitchFolder, "PATH", "the install folder; unquoted it takes the rest of the line, so it comes last"},
     {"DIR", SwitchFolder, "\"PATH\"", "the install folder, anywhere on the line"},
     {"NOSHORTCUT", SwitchNoShortcut, nullptr, "no desktop shortcut"},
+    {"NOSTARTMENU", SwitchNoStartMenu, nullptr, "no shortcut in the Start menu"},
+    {"ALLUSERS", SwitchAllUsers, nullptr,
+     "install for every user (the entry under HKLM, the shortcuts of all users); needs an elevated administrator"},
+    {"CURRENTUSER", SwitchCurrentUser, nullptr, "install for the user who runs it (the default, also as SYSTEM)"},
     {"LOG", SwitchLog, "FILE", "write the run to FILE as UTF-8 lines"},
     {"?", SwitchHelp, nullptr, "show the switches and exit codes"},
     {"HELP", SwitchHelp, nullptr, "the same as /?"},
 };
-constexpr uint32_t kInstallerSwitches = SwitchVerySilent | SwitchSilent | SwitchFolder |
-                                        SwitchNoShortcut | SwitchLog | SwitchHelp;
+constexpr uint32_t kInstallerSwitches = SwitchVerySilent | SwitchSilent | SwitchFolder | SwitchNoShortcut |
+                                        SwitchLog | SwitchHelp | SwitchAllUsers | SwitchCurrentUser |
+                                        SwitchNoStartMenu;
 constexpr uint32_t kUninstallerSwitches = SwitchVerySilent | SwitchLog;
 
 // The installed-apps entry: below the hive, the parent key and the entry's

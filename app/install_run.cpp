@@ -20,9 +20,10 @@ bool showFinishPicture(InstallRun& run) {
 
 const InstallStep kFinishPictureStep = {showFinishPicture, nullptr};
 
-// In order; the first three by InstallStepIndex.
+// In order; the first four by InstallStepIndex.
 const InstallStep* const kSteps[] = {
-    &kArchiveStep, &kFolderStep, &kExtractStep, &kFinishPictureStep, &kDesktopShortcutStep, &kRegisterStep,
+    &kScopeStep,        &kArchiveStep,   &kFolderStep,   &kExtractStep, &kFinishPictureStep,
+    &kDesktopShortcutStep, &kStartMenuStep, &kRegisterStep,
 };
 constexpr int kStepCount = sizeof kSteps / sizeof kSteps[0];
 

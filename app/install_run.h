@@ -10,6 +10,8 @@
 
 #include "app/product.h"
 #include "app/registration.h"
+#include "app/scope_rules.h"
+#include "app/shell_link.h"
 #include "runtime/wide.h"
 
 enum class RunMode { Window, ProgressWindow, NoWindow };
@@ -18,8 +20,10 @@ struct InstallRun {
     RunMode mode = RunMode::NoWindow;
     bool withWindow = false;  // the window shows the run (Window, ProgressWindow)
     const ProductIdentity* product = nullptr;
+    InstallScope scope = InstallScope::CurrentUser;
     WideText folder;          // the install folder, fixed at the start
     bool desktopShortcut = true;
+    bool startMenuShortcut = true;
 
     // Set from another thread when the user ends the run: honoured until the
     // product is in place, after which the run completes.
@@ -34,7 +38,8 @@ struct InstallRun {
 
 // The steps, by index, for what the window tells of a failure.
 enum InstallStepIndex : int {
-    StepArchive = 0,  // the temporary archive
+    StepScope = 0,    // no installation of the other scope
+    StepArchive,      // the temporary archive
     StepFolder,       // the install folder claimed
     StepExtract,      // the product unpacked
 };
@@ -50,6 +55,12 @@ int32_t runInstallation(InstallRun& run, void (*completed)(InstallRun& run) = nu
 // The status line, when the run has a window.
 void show(const InstallRun& run, const char* status);
 
+// Saves the product's shortcut, started in the install folder, in `place`
+// of the run's scope, lists it as `kind` and logs it. True when it was
+// saved. step_shortcut.cpp.
+bool makeShortcut(InstallRun& run, ShortcutPlace place, const wchar_t* kind, const char* madeLine,
+                  const char* failedLine);
+
 // --- The steps (each in its own file) ------------------------------------
 // `run` answers false when the installation cannot go on; `end`, called for
 // every step that ran, in reverse order, once the run is over (`failed`: it
@@ -59,8 +70,10 @@ struct InstallStep {
     void (*end)(InstallRun& run, bool failed);
 };
 
+extern const InstallStep kScopeStep;           // step_scope.cpp
 extern const InstallStep kArchiveStep;         // step_archive.cpp
 extern const InstallStep kFolderStep;          // step_folder.cpp
 extern const InstallStep kExtractStep;         // step_extract.cpp
 extern const InstallStep kDesktopShortcutStep; // step_shortcut.cpp
+extern const InstallStep kStartMenuStep;       // step_start_menu.cpp
 extern const InstallStep kRegisterStep;        // step_register.cpp
