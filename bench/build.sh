@@ -26,6 +26,7 @@ for target in x64:x86_64-w64-mingw32:win i686:i686-w64-mingw32:win32; do
   $triplet-g++-posix -std=c++17 "${FLAGS[@]}" -fno-exceptions -fno-rtti -fexec-charset=GBK -I. \
     -I"$MINIZIP" bench/extract_engine.cpp $build/unzip/libunzip_engine.a \
     $build/libminizip_unzip.a $build/runtime/libruntime.a .deps/$triplet/lib/libz-inflate.a \
+    .deps/$triplet/lib/liblzma-decoder.a \
     -lole32 -luser32 \
     -o "$OUT/$dir/extract_engine.exe"
 done
@@ -38,11 +39,14 @@ $CC "${FLAGS[@]}" -w -I"$MINIZIP" "$MINIZIP"/miniunz.c "$MINIZIP"/unzip.c "$MINI
   "$MINIZIP"/iowin32.c $ZLIB -o "$OUT/win/miniunz.exe"
 
 # Native: the same engine sources with the POSIX seam, -O2 like the peers' packages.
-NFLAGS=(-O2 -DNOUNCRYPT -I. -I"$MINIZIP")
+NFLAGS=(-O2 -DNOUNCRYPT -I. -I"$MINIZIP" -I.deps/lzma-sdk)
 source unzip/native_sources.sh
 for src in "${MINIZIP_UNZIP_SOURCES[@]}"; do
   gcc -O2 -w -DNOUNCRYPT -I"$MINIZIP" -c "$MINIZIP/$src" -o "$OUT/native/minizip_${src%.c}.o"
 done
+for src in "${LZMA_DECODER_SOURCES[@]}"; do
+  gcc -O2 -w -c ".deps/lzma-sdk/$src" -o "$OUT/native/lzma_${src%.c}.o"
+done
 g++ -std=c++17 "${NFLAGS[@]}" -fno-exceptions -fno-rtti bench/extract_engine.cpp \
-  "${ENGINE_NATIVE_SOURCES[@]}" "$OUT"/native/minizip_*.o -lz -o "$OUT/native/extract_engine"
+  "${ENGINE_NATIVE_SOURCES[@]}" "$OUT"/native/minizip_*.o "$OUT"/native/lzma_*.o -lz -o "$OUT/native/extract_engine"
 echo "built $OUT"
