@@ -3,7 +3,8 @@
 #   win/extract_engine.exe    the extraction engine (x86_64, same flags as the installer)
 #   win32/extract_engine.exe  the same for i686, the shipped target
 #   win/miniunz.exe           minizip's miniunz, same toolchain, flags and zlib
-#   win/extract_floor.exe     in-memory inflate plus one write per file
+#   win/extract_floor.exe     in-memory inflate (or LZMA decoding) plus one write per file
+#   win32/extract_floor.exe   the same for i686
 #   native/extract_engine     the engine built natively (POSIX file seam, host zlib)
 # The engine's Windows libraries come from build/bench-x64 and build/bench-i686
 # (configured here). The Windows programs are linked as the installer is:
@@ -33,8 +34,12 @@ done
 CXX=x86_64-w64-mingw32-g++-posix
 CC=x86_64-w64-mingw32-gcc-posix
 ZLIB=.deps/x86_64-w64-mingw32/lib/libz-inflate.a
-$CXX -std=c++17 "${FLAGS[@]}" -fno-exceptions -fno-rtti bench/extract_floor.cpp $ZLIB \
-  -o "$OUT/win/extract_floor.exe"
+for target in x86_64-w64-mingw32:win i686-w64-mingw32:win32; do
+  IFS=: read -r triplet dir <<<"$target"
+  $triplet-g++-posix -std=c++17 "${FLAGS[@]}" -fno-exceptions -fno-rtti -I.deps/$triplet/include \
+    bench/extract_floor.cpp .deps/$triplet/lib/libz-inflate.a .deps/$triplet/lib/liblzma-decoder.a \
+    -o "$OUT/$dir/extract_floor.exe"
+done
 $CC "${FLAGS[@]}" -w -I"$MINIZIP" "$MINIZIP"/miniunz.c "$MINIZIP"/unzip.c "$MINIZIP"/ioapi.c \
   "$MINIZIP"/iowin32.c $ZLIB -o "$OUT/win/miniunz.exe"
 
