@@ -10,21 +10,28 @@ namespace {
 // while this program runs (Wine's load trace of a whole installation, and
 // what Windows' shell, COM and theming bring in on top), in two lists.
 //
-// What the installation itself uses in every run mode: files, folders and
-// their permissions, the shell's folders and the shortcut.
+// What the installation itself uses in every run mode: files and folders
+// with their owners and permissions, the user's profile and known folders,
+// the shortcut.
 const wchar_t* const kInstallationPreloads[] = {
-    L"version.dll",  L"userenv.dll", L"propsys.dll",  L"profapi.dll", L"cryptbase.dll",
-    L"sspicli.dll",  L"ntmarta.dll", L"windows.storage.dll", L"linkinfo.dll", L"ntshrui.dll",
-    L"srvcli.dll",   L"cscapi.dll",  L"apphelp.dll",  L"edputil.dll", L"iertutil.dll",
-    L"urlmon.dll",   L"netutils.dll", L"wkscli.dll",  L"msasn1.dll",  L"cryptsp.dll",
-    L"rsaenh.dll",   L"bcrypt.dll",  L"winsta.dll",   L"wtsapi32.dll", L"mpr.dll",
+    L"ntmarta.dll", L"cryptbase.dll", L"sspicli.dll", L"userenv.dll", L"profapi.dll",
+    L"windows.storage.dll", L"propsys.dll", L"linkinfo.dll",
 };
-// What only windows and boxes use: theming, window frames, pictures, DPI,
-// text shaping, sounds, screen readers and the folder browser.
+// What windows, boxes and the shell's folder browser bring in: theming,
+// window frames, pictures, DPI, text shaping, sounds, screen readers, the
+// browser's own parts, its network places, zones, sessions and the
+// shell's certificate checks. An unattended run without a window (/S)
+// loads none of these: each costs memory (about 5 MB together under Wine
+// for the non-window ones alone), and the search restriction still covers
+// whatever a component loads by name with the default search.
 const wchar_t* const kWindowPreloads[] = {
     L"uxtheme.dll",  L"dwmapi.dll",  L"msimg32.dll",  L"winmm.dll",   L"shcore.dll",
     L"textshaping.dll", L"oleacc.dll", L"comdlg32.dll", L"explorerframe.dll", L"duser.dll",
     L"dui70.dll",    L"cfgmgr32.dll", L"devobj.dll",  L"setupapi.dll", L"wintypes.dll",
+    L"version.dll",  L"apphelp.dll", L"ntshrui.dll",  L"srvcli.dll",  L"cscapi.dll",
+    L"netutils.dll", L"wkscli.dll",  L"mpr.dll",      L"edputil.dll", L"iertutil.dll",
+    L"urlmon.dll",   L"winsta.dll",  L"wtsapi32.dll", L"msasn1.dll",  L"cryptsp.dll",
+    L"rsaenh.dll",   L"bcrypt.dll",
 };
 
 using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);

@@ -12,8 +12,8 @@ REPO=$(cd "$(dirname "$0")/.." && pwd)
 TREE=$1 PRODUCT=$2 DIR=$3
 mkdir -p "$DIR"
 fresh() { [ -f "$1" ] && [ -z "$(find "$TREE" -newer "$1" | head -1)" ]; }
-fresh "$DIR/ours-i686.exe" || "$REPO/tools/pack.sh" "$TREE" -o "$DIR/ours-i686.exe" -q
-fresh "$DIR/ours-lzma-i686.exe" || "$REPO/tools/pack.sh" "$TREE" -o "$DIR/ours-lzma-i686.exe" -q --compression lzma
+fresh "$DIR/ours-i686.exe" || "$REPO/tools/pack.sh" "$TREE" -o "$DIR/ours-i686.exe" -q >/dev/null
+fresh "$DIR/ours-lzma-i686.exe" || "$REPO/tools/pack.sh" "$TREE" -o "$DIR/ours-lzma-i686.exe" -q --compression lzma >/dev/null
 for variant in silent lzma solid-lzma; do
   out=$DIR/nsis-x86-unicode-$variant.exe
   fresh "$out" && [ "$out" -nt "$REPO/bench/nsis_install.nsi" ] && continue

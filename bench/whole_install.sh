@@ -53,7 +53,7 @@ tools/pack.sh "$PAYLOAD" -o "$D/ours-i686.exe" -q
 # written in (as tools/pack.sh does for i686). Made again when the folder or
 # the programs are newer.
 if [ ! -f "$D/ours-lzma-i686.exe" ] || [ -n "$(find "$PAYLOAD" tools/zippack -newer "$D/ours-lzma-i686.exe" | head -1)" ]; then
-  tools/pack.sh "$PAYLOAD" -o "$D/ours-lzma-i686.exe" -q --compression lzma
+  tools/pack.sh "$PAYLOAD" -o "$D/ours-lzma-i686.exe" -q --compression lzma >/dev/null
   build/pack/host/setrecords read "$D/ours-lzma-i686.exe" --archive "$D/payload-lzma.zip" >/dev/null
 fi
 $OURS64/host/setrecords write $OURS64/app/installer.exe "$D/ours-lzma-x64.exe" --archive "$D/payload-lzma.zip" \
