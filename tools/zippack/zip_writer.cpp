@@ -52,17 +52,18 @@ bool ZipWriter::write(const void* bytes, size_t count) {
     return std::fwrite(bytes, 1, count, out_) == count;
 }
 
-bool ZipWriter::addFolder(const std::string& name) { return addEntry(name, true, nullptr); }
+bool ZipWriter::addFolder(const std::string& name, bool utf8) { return addEntry(name, utf8, true, nullptr); }
 
-bool ZipWriter::addFile(const std::string& name, const CompressedData& data) {
-    return addEntry(name, false, &data);
+bool ZipWriter::addFile(const std::string& name, bool utf8, const CompressedData& data) {
+    return addEntry(name, utf8, false, &data);
 }
 
-bool ZipWriter::addEntry(const std::string& name, bool folder, const CompressedData* data) {
+bool ZipWriter::addEntry(const std::string& name, bool utf8, bool folder, const CompressedData* data) {
     uint64_t compressed = data ? data->compressedSize() : 0;
     uint64_t size = data ? data->size : 0;
     if (position_ + kLocalHeaderSize + name.size() + compressed >= kLimit || size >= kLimit) return false;
-    Record r{name, folder, data && data->text, data ? data->method : kMethodStored, data ? data->flags : uint16_t(0),
+    const uint16_t flags = static_cast<uint16_t>((data ? data->flags : 0) | (utf8 ? kFlagUtf8 : 0));
+    Record r{name, folder, data && data->text, data ? data->method : kMethodStored, flags,
              data ? data->crc : 0, static_cast<uint32_t>(compressed), static_cast<uint32_t>(size),
              static_cast<uint32_t>(position_)};
     std::vector<unsigned char> header;

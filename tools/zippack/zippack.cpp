@@ -80,7 +80,7 @@ uint64_t writeArchive(const std::vector<Entry>& entries, const std::string& name
     auto take = [&](size_t i, CompressedData& data, const std::string& error) {
         const Entry& e = entries[at = i];
         problem = error;
-        if (problem.empty() && !(e.folder ? zip.addFolder(e.name) : zip.addFile(e.name, data))) {
+        if (problem.empty() && !(e.folder ? zip.addFolder(e.name, e.utf8) : zip.addFile(e.name, e.utf8, data))) {
             problem = std::ferror(out)
                           ? std::string("the archive cannot be written: ") + std::strerror(errno)
                           : "the archive passes 4 GiB here; offsets and sizes must fit in 32 bits";
