@@ -20,7 +20,7 @@ bool showFinishPicture(InstallRun& run) {
 
 const InstallStep kFinishPictureStep = {showFinishPicture, nullptr};
 
-// In order; the first four by InstallStepIndex.
+// In order; the first ones by InstallStepIndex.
 const InstallStep* const kSteps[] = {
     &kScopeStep,        &kArchiveStep,   &kFolderStep,   &kExtractStep, &kFinishPictureStep,
     &kDesktopShortcutStep, &kStartMenuStep, &kRegisterStep,

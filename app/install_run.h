@@ -17,8 +17,7 @@
 enum class RunMode { Window, ProgressWindow, NoWindow };
 
 struct InstallRun {
-    RunMode mode = RunMode::NoWindow;
-    bool withWindow = false;  // the window shows the run (Window, ProgressWindow)
+    bool withWindow = false;  // the window shows the run (the window, /SILENT)
     const ProductIdentity* product = nullptr;
     InstallScope scope = InstallScope::CurrentUser;
     WideText folder;          // the install folder, fixed at the start
@@ -36,12 +35,10 @@ struct InstallRun {
     int failedStep = -1;   // index of the step that stopped the run, -1 for none
 };
 
-// The steps, by index, for what the window tells of a failure.
+// The first steps, by index, for what the window tells of their failure.
 enum InstallStepIndex : int {
-    StepScope = 0,    // no installation of the other scope
-    StepArchive,      // the temporary archive
-    StepFolder,       // the install folder claimed
-    StepExtract,      // the product unpacked
+    StepScope = 0,  // no installation of the other scope
+    StepArchive,    // the temporary archive
 };
 
 // Carries out the steps in order on the calling thread (COM initialised on

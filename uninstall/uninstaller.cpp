@@ -1,7 +1,9 @@
 // The uninstaller: removes what the product's installations made, as the
-// install list beside it says (removal_plan.h), in UTF-16 throughout. Exit
-// codes: 0 removed, 1602 the user said No, 1603 something could not be
-// removed (the list then stays for another try), 87 a bad switch.
+// install list beside it says (removal_plan.h), in UTF-16 throughout, from
+// the scope the list names. Exit codes: 0 removed, 1602 the user said No,
+// 1603 something could not be removed (the list then stays for another
+// try), 740 an installation for every user without an elevated
+// administrator under /S, 87 a bad switch.
 #include <windows.h>
 #include <objbase.h>
 

@@ -24,6 +24,7 @@ if [ "$second" = +e ]; then
   ln -s "$drives/e" "$link_e"
   restart_server=1
 fi
+[ "$kind" = none ] || restart_server=1
 case $kind in
   none) ;;
   big) mount_tmpfs "$drives/big" 2000m rw; ln -s "$drives/big" "$link" ;;
@@ -33,8 +34,8 @@ case $kind in
   *) echo "unknown drive kind: $kind"; exit 2 ;;
 esac
 # Wine lists the drives (GetLogicalDrives, the shell's "computer") as they
-# were when its server started: for E:, restart it, so that the list has E:
-# and D:. The new server and Wine's services start here, detached from the
+# were when its server started: for a D: or an E:, restart it, so that the
+# list has them whatever ran before. The new server and Wine's services start here, detached from the
 # caller's output (a service started by the test would hold CTest's pipe).
 if [ -n "${restart_server:-}" ]; then
   export WINEPREFIX=$prefix
