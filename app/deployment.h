@@ -9,6 +9,7 @@
 // The exit codes of a run, the numbers deployment tools know.
 enum UnattendedExit : int32_t {
     ExitInstalled = 0,
+    ExitProductRunning = 32,     // ERROR_SHARING_VIOLATION: the product runs from the install folder
     ExitBadCommandLine = 87,     // ERROR_INVALID_PARAMETER
     ExitUserEnded = 1602,        // ERROR_INSTALL_USEREXIT
     ExitFailed = 1603,           // ERROR_INSTALL_FAILURE
@@ -22,6 +23,8 @@ struct ExitCodeFact {
 };
 constexpr ExitCodeFact kExitCodes[] = {
     {ExitInstalled, nullptr, "installed (or removed)"},
+    {ExitProductRunning, "packageInUse",
+     "the product is running from the install folder (named in the log); nothing was changed"},
     {ExitBadCommandLine, "invalidParameter", "the command line was refused"},
     {ExitUserEnded, "cancelledByUser", "the user ended the run (the close mark, or No in the uninstaller's question)"},
     {ExitFailed, "contactSupport", "the installation or removal failed; the log names why"},
@@ -36,6 +39,7 @@ enum SwitchBit : uint32_t {
     SwitchNoShortcut = 1u << 3,  // /NOSHORTCUT
     SwitchLog = 1u << 4,         // /LOG=
     SwitchHelp = 1u << 5,        // /?, /HELP
+    SwitchCloseApplications = 1u << 6,  // /CLOSEAPPLICATIONS
 };
 
 struct SwitchFact {
@@ -52,12 +56,15 @@ constexpr SwitchFact kSwitches[] = {
     {"DIR", SwitchFolder, "\"PATH\"", "the install folder, anywhere on the line"},
     {"NOSHORTCUT", SwitchNoShortcut, nullptr, "no desktop shortcut"},
     {"LOG", SwitchLog, "FILE", "write the run to FILE as UTF-8 lines"},
+    {"CLOSEAPPLICATIONS", SwitchCloseApplications, nullptr,
+     "ask the programs running from the install folder to close and wait up to 30 s; still running: the window "
+     "asks the user, /S and /SILENT end with 32"},
     {"?", SwitchHelp, nullptr, "show the switches and exit codes"},
     {"HELP", SwitchHelp, nullptr, "the same as /?"},
 };
 constexpr uint32_t kInstallerSwitches = SwitchVerySilent | SwitchSilent | SwitchFolder |
-                                        SwitchNoShortcut | SwitchLog | SwitchHelp;
-constexpr uint32_t kUninstallerSwitches = SwitchVerySilent | SwitchLog;
+                                        SwitchNoShortcut | SwitchLog | SwitchHelp | SwitchCloseApplications;
+constexpr uint32_t kUninstallerSwitches = SwitchVerySilent | SwitchLog | SwitchCloseApplications;
 
 // The installed-apps entry: below the hive, the parent key and the entry's
 // key name, "<company folder>_<product name>" (the same for every version

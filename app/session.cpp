@@ -21,6 +21,7 @@ namespace {
 
 RunMode mode = RunMode::Window;
 bool noShortcut = false;
+bool closeApplications = false;
 WideText folderGiven;
 OwnedHandle installationMutex;  // held until the process ends
 std::atomic<bool> windowRunGoing{false};
@@ -47,6 +48,7 @@ void prepare(InstallRun& run, RunMode runMode, WideText folder) {
     run.product = &product();
     run.folder = static_cast<WideText&&>(folder);
     run.desktopShortcut = !noShortcut;
+    run.closeApplications = closeApplications;
 }
 
 // Starts the program in a normal window, in `folder`, and waits at most a
@@ -79,12 +81,14 @@ void completeInWindow(InstallRun& run) {
 
 // The window's installation on its worker. A folder that cannot take the
 // product leaves the window for another try; an archive that cannot be
-// written ends the installer.
+// written ends the installer, and so does Cancel in the box of a running
+// product, as the close mark would.
 DWORD WINAPI windowWorker(void*) {
     CoInitialize(nullptr);
     InstallRun run;
     prepare(run, RunMode::Window, installFolder());  // read once: later choices change nothing
-    if (runInstallation(run, completeInWindow) == ExitInstalled) exitInstaller(0);
+    const int32_t code = runInstallation(run, completeInWindow);
+    if (code == ExitInstalled || code == ExitUserEnded) exitInstaller(0);
     if (run.failedStep == StepArchive) {
         showMessageBox(kWriteFailed, 0);
         exitInstaller(0);
@@ -112,6 +116,7 @@ void takeCommandLine() {
     if (line.given & SwitchVerySilent) mode = RunMode::NoWindow;
     else if (line.given & SwitchSilent) mode = RunMode::ProgressWindow;
     noShortcut = (line.given & SwitchNoShortcut) != 0;
+    closeApplications = (line.given & SwitchCloseApplications) != 0;
 
     if (parsed == CommandLineOk && (line.given & SwitchHelp)) {
         showMessageBox(kUsageText, MB_ICONINFORMATION, kUsageTitle);
