@@ -26,7 +26,8 @@ constexpr ExitCodeFact kExitCodes[] = {
     {ExitProductRunning, "packageInUse",
      "the product is running from the install folder (named in the log); nothing was changed"},
     {ExitBadCommandLine, "invalidParameter", "the command line was refused"},
-    {ExitUserEnded, "cancelledByUser", "the user ended the run (the close mark, or No in the uninstaller's question)"},
+    {ExitUserEnded, "cancelledByUser",
+     "the user ended the run (the close mark, or No or Cancel in the uninstaller's boxes)"},
     {ExitFailed, "contactSupport", "the installation or removal failed; the log names why"},
     {ExitAnotherRunning, "installInProgress", "another installation of the product is running"},
 };
