@@ -211,17 +211,19 @@ TEST_F(RunningProduct, WindowNamesTheProgramCancelOrRetryAfterItEnds) {
     EXPECT_NO_FATAL_FAILURE(expectInstalledAnew());
 }
 
-// /S asks nothing: 32, the program named in the log, nothing changed, and
-// the product left running.
+// /S and /SILENT ask nothing: 32, the program named in the log, nothing
+// changed, and the product left running.
 TEST_F(RunningProduct, QuietRunEndsWith32AndNamesTheProgram) {
     ASSERT_NO_FATAL_FAILURE(installAndStart());
-    const std::wstring logPath = wide(scratch_.path("quiet.log"));
-    EXPECT_EQ(runQuietly(installerPath(), L"/S /LOG=\"" + logPath + L"\""), 32u);
-    EXPECT_NO_FATAL_FAILURE(expectUnchanged());
-    const std::wstring log = readLog(logPath);
-    EXPECT_TRUE(logHas(log, L"程序正在运行：" + programPath() + L"\r\n"));
-    EXPECT_FALSE(logHas(log, L"写入文件："));
-    EXPECT_TRUE(logHas(log, L"退出代码：32\r\n"));
+    for (const wchar_t* mode : {L"/S", L"/SILENT"}) {
+        const std::wstring logPath = wide(scratch_.path("quiet.log"));
+        EXPECT_EQ(runQuietly(installerPath(), std::wstring(mode) + L" /LOG=\"" + logPath + L"\""), 32u) << utf8(mode);
+        EXPECT_NO_FATAL_FAILURE(expectUnchanged());
+        const std::wstring log = readLog(logPath);
+        EXPECT_TRUE(logHas(log, L"程序正在运行：" + programPath() + L"\r\n"));
+        EXPECT_FALSE(logHas(log, L"写入文件："));
+        EXPECT_TRUE(logHas(log, L"退出代码：32\r\n"));
+    }
 }
 
 // /S /CLOSEAPPLICATIONS: the product is asked to close, closes, and the
@@ -238,6 +240,24 @@ TEST_F(RunningProduct, QuietRunAsksTheProgramToCloseAndInstalls) {
     EXPECT_TRUE(logHas(log, L"请求程序关闭 (/CLOSEAPPLICATIONS)：" + programPath() + L"\r\n"));
     EXPECT_TRUE(logHas(log, L"安装目录中已没有正在运行的程序"));
     EXPECT_TRUE(logHas(log, L"退出代码：0\r\n"));
+}
+
+// /CLOSEAPPLICATIONS with the window: the product is asked to close before
+// any box, and the installation goes on to its completion.
+TEST_F(RunningProduct, WindowAsksTheProgramToCloseWhenToldTo) {
+    ASSERT_NO_FATAL_FAILURE(installAndStart());
+    InstallerSession s({}, L"/CLOSEAPPLICATIONS");
+    ASSERT_TRUE(s.ok());
+    MessageBoxSeen completion = startInWindow(s);
+    ASSERT_NE(completion.box, nullptr);
+    EXPECT_EQ(completion.text, kCompletion);
+    DWORD code = 1;
+    EXPECT_TRUE(product_.waitExit(0, &code)) << "the product still runs";
+    EXPECT_EQ(code, kClosedByItsWindow) << "the product did not end by itself";
+    ASSERT_TRUE(clickMessageBoxButton(completion.box, IDNO));
+    ASSERT_TRUE(s.waitExit(60000, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_NO_FATAL_FAILURE(expectInstalledAnew());
 }
 
 // A product that refuses to close is waited for (30 s), then the run ends
