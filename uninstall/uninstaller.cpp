@@ -20,10 +20,10 @@
 namespace {
 
 struct Run {
-    bool silent = false;  // /S: no box at all
+    bool silent = false;             // /S: no box at all
     bool closeApplications = false;  // /CLOSEAPPLICATIONS
-    WideText self;        // this program's file
-    WideText folder;      // the install folder, no trailing backslash
+    WideText self;                   // this program's file
+    WideText folder;                 // the install folder, no trailing backslash
     InstallList list;
 };
 
