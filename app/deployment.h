@@ -14,6 +14,7 @@ enum UnattendedExit : int32_t {
     ExitUserEnded = 1602,        // ERROR_INSTALL_USEREXIT
     ExitFailed = 1603,           // ERROR_INSTALL_FAILURE
     ExitAnotherRunning = 1618,   // ERROR_INSTALL_ALREADY_RUNNING
+    ExitNeedsElevation = 740,    // ERROR_ELEVATION_REQUIRED
 };
 
 struct ExitCodeFact {
@@ -30,6 +31,8 @@ constexpr ExitCodeFact kExitCodes[] = {
      "the user ended the run (the close mark, or No or Cancel in the uninstaller's boxes)"},
     {ExitFailed, "contactSupport", "the installation or removal failed; the log names why"},
     {ExitAnotherRunning, "installInProgress", "another installation of the product is running"},
+    {ExitNeedsElevation, nullptr,
+     "/ALLUSERS without an elevated administrator and without a window to ask for one: nothing was changed"},
 };
 
 // One bit per switch; a program says which ones it takes.
@@ -41,6 +44,9 @@ enum SwitchBit : uint32_t {
     SwitchLog = 1u << 4,         // /LOG=
     SwitchHelp = 1u << 5,        // /?, /HELP
     SwitchCloseApplications = 1u << 6,  // /CLOSEAPPLICATIONS
+    SwitchAllUsers = 1u << 7,    // /ALLUSERS: for every user of the machine
+    SwitchCurrentUser = 1u << 8, // /CURRENTUSER: for the user who runs it
+    SwitchNoStartMenu = 1u << 9, // /NOSTARTMENU
 };
 
 struct SwitchFact {
@@ -56,6 +62,10 @@ constexpr SwitchFact kSwitches[] = {
     {"D", SwitchFolder, "PATH", "the install folder; unquoted it takes the rest of the line, so it comes last"},
     {"DIR", SwitchFolder, "\"PATH\"", "the install folder, anywhere on the line"},
     {"NOSHORTCUT", SwitchNoShortcut, nullptr, "no desktop shortcut"},
+    {"NOSTARTMENU", SwitchNoStartMenu, nullptr, "no shortcut in the Start menu"},
+    {"ALLUSERS", SwitchAllUsers, nullptr,
+     "install for every user (the entry under HKLM, the shortcuts of all users); needs an elevated administrator"},
+    {"CURRENTUSER", SwitchCurrentUser, nullptr, "install for the user who runs it (the default, also as SYSTEM)"},
     {"LOG", SwitchLog, "FILE", "write the run to FILE as UTF-8 lines"},
     {"CLOSEAPPLICATIONS", SwitchCloseApplications, nullptr,
      "ask the programs running from the install folder to close and wait up to 30 s; still running: the window "
@@ -63,8 +73,9 @@ constexpr SwitchFact kSwitches[] = {
     {"?", SwitchHelp, nullptr, "show the switches and exit codes"},
     {"HELP", SwitchHelp, nullptr, "the same as /?"},
 };
-constexpr uint32_t kInstallerSwitches = SwitchVerySilent | SwitchSilent | SwitchFolder |
-                                        SwitchNoShortcut | SwitchLog | SwitchHelp | SwitchCloseApplications;
+constexpr uint32_t kInstallerSwitches = SwitchVerySilent | SwitchSilent | SwitchFolder | SwitchNoShortcut |
+                                        SwitchLog | SwitchHelp | SwitchAllUsers | SwitchCurrentUser |
+                                        SwitchNoStartMenu | SwitchCloseApplications;
 constexpr uint32_t kUninstallerSwitches = SwitchVerySilent | SwitchLog | SwitchCloseApplications;
 
 // The installed-apps entry: below the hive, the parent key and the entry's

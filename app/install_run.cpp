@@ -20,10 +20,10 @@ bool showFinishPicture(InstallRun& run) {
 
 const InstallStep kFinishPictureStep = {showFinishPicture, nullptr};
 
-// In order; the first ones by InstallStepIndex.
+// In order; the first five by InstallStepIndex.
 const InstallStep* const kSteps[] = {
-    &kArchiveStep,       &kFolderStep,          &kRunningProductStep, &kExtractStep,
-    &kFinishPictureStep, &kDesktopShortcutStep, &kRegisterStep,
+    &kScopeStep,         &kArchiveStep,         &kFolderStep,    &kRunningProductStep, &kExtractStep,
+    &kFinishPictureStep, &kDesktopShortcutStep, &kStartMenuStep, &kRegisterStep,
 };
 constexpr int kStepCount = sizeof kSteps / sizeof kSteps[0];
 

@@ -11,6 +11,8 @@
 #include "app/deployment.h"
 #include "app/product.h"
 #include "app/registration.h"
+#include "app/scope_rules.h"
+#include "app/shell_link.h"
 #include "runtime/wide.h"
 
 enum class RunMode { Window, ProgressWindow, NoWindow };
@@ -19,8 +21,10 @@ struct InstallRun {
     RunMode mode = RunMode::NoWindow;
     bool withWindow = false;  // the window shows the run (Window, ProgressWindow)
     const ProductIdentity* product = nullptr;
+    InstallScope scope = InstallScope::CurrentUser;
     WideText folder;          // the install folder, fixed at the start
     bool desktopShortcut = true;
+    bool startMenuShortcut = true;
     bool closeApplications = false;  // /CLOSEAPPLICATIONS: programs running from the folder are asked to close
 
     // Set from another thread when the user ends the run: honoured until the
@@ -37,7 +41,8 @@ struct InstallRun {
 
 // The steps, by index, for what the window tells of a failure.
 enum InstallStepIndex : int {
-    StepArchive = 0,     // the temporary archive
+    StepScope = 0,       // no installation of the other scope
+    StepArchive,         // the temporary archive
     StepFolder,          // the install folder claimed
     StepRunningProduct,  // no program running from the install folder
     StepExtract,         // the product unpacked
@@ -55,6 +60,12 @@ int32_t runInstallation(InstallRun& run, void (*completed)(InstallRun& run) = nu
 // The status line, when the run has a window.
 void show(const InstallRun& run, const char* status);
 
+// Saves the product's shortcut, started in the install folder, in `place`
+// of the run's scope, lists it as `kind` and logs it. True when it was
+// saved. step_shortcut.cpp.
+bool makeShortcut(InstallRun& run, ShortcutPlace place, const wchar_t* kind, const char* madeLine,
+                  const char* failedLine);
+
 // --- The steps (each in its own file) ------------------------------------
 // `run` answers false when the installation cannot go on; `end`, called for
 // every step that ran, in reverse order, once the run is over (`failed`: it
@@ -64,9 +75,11 @@ struct InstallStep {
     void (*end)(InstallRun& run, bool failed);
 };
 
+extern const InstallStep kScopeStep;           // step_scope.cpp
 extern const InstallStep kArchiveStep;         // step_archive.cpp
 extern const InstallStep kFolderStep;          // step_folder.cpp
 extern const InstallStep kRunningProductStep;  // step_running_product.cpp
 extern const InstallStep kExtractStep;         // step_extract.cpp
 extern const InstallStep kDesktopShortcutStep; // step_shortcut.cpp
+extern const InstallStep kStartMenuStep;       // step_start_menu.cpp
 extern const InstallStep kRegisterStep;        // step_register.cpp

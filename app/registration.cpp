@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/deployment.h"
 #include "runtime/fatal.h"
 
 #include "unzip/item_record.h"
@@ -121,6 +122,10 @@ uint32_t pathKey(const wchar_t* path) {
 }
 
 }  // namespace
+
+WideText entryKeyOf(const ProductIdentity& product) {
+    return wideConcat({product.company, kUninstallKeyJoin, product.product});
+}
 
 bool samePath(const wchar_t* a, const wchar_t* b) {
     for (; *a && *b; ++a, ++b)

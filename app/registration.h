@@ -86,6 +86,10 @@ struct ProductIdentity {
 ProductIdentity parseIdentity(const uint8_t* record, size_t length, const char* companyFolder,
                               const char* productName);
 
+// The entry's key name, the same for every version of a product: the
+// company folder's name and the product's, joined (deployment.h).
+WideText entryKeyOf(const ProductIdentity& product);
+
 // The registry values of the installed-apps entry.
 struct EntryValue {
     const wchar_t* name;

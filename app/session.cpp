@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "app/command_line.h"
+#include "app/elevation.h"
 #include "app/location.h"
 #include "app/run_log.h"
 #include "app/texts.h"
@@ -20,7 +21,9 @@
 namespace {
 
 RunMode mode = RunMode::Window;
+InstallScope scope = InstallScope::CurrentUser;
 bool noShortcut = false;
+bool noStartMenu = false;
 bool closeApplications = false;
 WideText folderGiven;
 OwnedHandle installationMutex;  // held until the process ends
@@ -46,36 +49,18 @@ void prepare(InstallRun& run, RunMode runMode, WideText folder) {
     run.mode = runMode;
     run.withWindow = runMode != RunMode::NoWindow;
     run.product = &product();
+    run.scope = scope;
     run.folder = static_cast<WideText&&>(folder);
     run.desktopShortcut = !noShortcut;
+    run.startMenuShortcut = !noStartMenu;
     run.closeApplications = closeApplications;
-}
-
-// Starts the program in a normal window, in `folder`, and waits at most a
-// second for it to become idle. Never in the installer's own current folder:
-// that is where the installer was downloaded, and a DLL the product asks for
-// without a path would be looked for there. The path is passed as the
-// application name and quoted on the command line, so that a folder with
-// spaces can never start another program.
-void runProgram(const wchar_t* program, const wchar_t* folder) {
-    WideText quoted = wideConcat({L"\"", program, L"\""});
-    wchar_t* commandLine = const_cast<wchar_t*>(quoted.c_str());  // our own copy, which Windows may change
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWNORMAL;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(program, commandLine, nullptr, nullptr, FALSE, 0, nullptr, folder, &startup, &process))
-        return;
-    OwnedHandle thread(process.hThread), started(process.hProcess);
-    WaitForInputIdle(started.get(), 1000);
 }
 
 // The window's completion: the box, the product on Yes, the bar hidden.
 // The temporary archive is deleted after it, as the run ends.
 void completeInWindow(InstallRun& run) {
     if (showMessageBox(kCompletionText, kYesNoInformation, kCompletionTitle) == kAnswerYes)
-        runProgram(wideConcat({run.folder, L"\\", run.product->product, L".exe"}), run.folder);
+        startProduct(wideConcat({run.folder, L"\\", run.product->product, L".exe"}), run.folder);
     writeInt(kMainWindowId, kProgressBarId, PropVisible, 0);
 }
 
@@ -89,8 +74,8 @@ DWORD WINAPI windowWorker(void*) {
     prepare(run, RunMode::Window, installFolder());  // read once: later choices change nothing
     const int32_t code = runInstallation(run, completeInWindow);
     if (code == ExitInstalled || code == ExitUserEnded) exitInstaller(0);
-    if (run.failedStep == StepArchive) {
-        showMessageBox(kWriteFailed, 0);
+    if (run.failedStep == StepScope || run.failedStep == StepArchive) {
+        showMessageBox(run.failedStep == StepScope ? kInstalledInOtherScopeBox : kWriteFailed, 0);
         exitInstaller(0);
     }
     show(run, kStatusExtractFailed);
@@ -116,6 +101,7 @@ void takeCommandLine() {
     if (line.given & SwitchVerySilent) mode = RunMode::NoWindow;
     else if (line.given & SwitchSilent) mode = RunMode::ProgressWindow;
     noShortcut = (line.given & SwitchNoShortcut) != 0;
+    noStartMenu = (line.given & SwitchNoStartMenu) != 0;
     closeApplications = (line.given & SwitchCloseApplications) != 0;
 
     if (parsed == CommandLineOk && (line.given & SwitchHelp)) {
@@ -123,9 +109,21 @@ void takeCommandLine() {
         exitInstaller(ExitInstalled);
     }
     if (parsed != CommandLineOk) refuseCommandLine(kBadSwitch, line.offending.p, line.offending.n);
+    const ScopeDecision decided = decideScope(line.given, mode == RunMode::Window, processTokenFacts(), restartedForElevation());
+    if (decided.action == ScopeAction::Refused) refuseCommandLine(kBothScopes, nullptr, 0);
+    // The elevated copy writes the log and holds the installation: this
+    // process only waits for it.
+    if (decided.action == ScopeAction::RestartElevated) exitInstaller(restartElevated());
+    scope = decided.scope;
     if (!line.log.empty() && !openRunLog(line.log.p, line.log.n))
         refuseCommandLine(kLogNotCreated, line.log.p, line.log.n);
     logLine({kLogCommandLine, whole});
+    if (restartedForElevation()) logLine({kLogRestartedCopy});
+    if (decided.action == ScopeAction::NeedsElevation) {
+        logLine({kLogNeedsElevation});
+        exitInstaller(ExitNeedsElevation);
+    }
+    if (decided.systemDefault) logLine({kLogSystemForAllUsers});
     if (line.given & SwitchFolder) {
         wchar_t folder[kFolderCapacity];
         if (normaliseInstallFolder(line.folder, folder, kFolderCapacity) != FolderFine)

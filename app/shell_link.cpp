@@ -45,9 +45,14 @@ WideText shortcutTarget(const wchar_t* lnk) {
     return SUCCEEDED(link->GetPath(target, MAX_PATH, nullptr, 0)) ? WideText::of(target) : WideText();
 }
 
-WideText desktopFolder() {
+WideText shortcutFolder(ShortcutPlace place, InstallScope scope) {
+    const bool allUsers = scope == InstallScope::AllUsers;
+    const int which = place == ShortcutPlace::Desktop ? (allUsers ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOPDIRECTORY)
+                                                      : (allUsers ? CSIDL_COMMON_PROGRAMS : CSIDL_PROGRAMS);
     wchar_t folder[MAX_PATH];
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, folder)))
+    // The Start menu's Programs folder is made when missing; the desktop is the user's own.
+    const int create = place == ShortcutPlace::StartMenu ? CSIDL_FLAG_CREATE : 0;
+    if (FAILED(SHGetFolderPathW(nullptr, which | create, nullptr, SHGFP_TYPE_CURRENT, folder)))
         return WideText();
     WideText path = WideText::of(folder);
     size_t n = path.size();

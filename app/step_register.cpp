@@ -1,38 +1,20 @@
 // The step that leaves what the installation's removal needs: the
-// uninstaller and the install list in the install folder, and the per-user
-// installed-apps entry. An installer packed without an uninstaller leaves
-// none of them. What cannot be written is logged; the installation stands.
+// uninstaller and the install list in the install folder, and the
+// installed-apps entry of the installation's scope. An installer packed
+// without an uninstaller leaves none of them. What cannot be written is
+// logged; the installation stands.
 #include <windows.h>
 
-#include "app/deployment.h"
 #include "app/install_list_file.h"
+#include "app/installed_entry.h"
 #include "app/install_run.h"
 #include "app/run_log.h"
 #include "app/shell_link.h"
 #include "app/texts.h"
 #include "data/embedded.h"
-#include "runtime/owners.h"
 #include "runtime/write_file.h"
 
 namespace {
-
-bool writeEntry(const wchar_t* key, const UninstallEntry& entry) {
-    RegistryKey opened;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, wideConcat({kUninstallKeyParent, key}), 0, nullptr, 0, KEY_SET_VALUE,
-                        nullptr, opened.out(), nullptr) != ERROR_SUCCESS)
-        return false;
-    bool written = true;
-    for (const EntryValue& v : entry.values) {
-        DWORD number = v.number;
-        LONG result = v.isNumber
-                          ? RegSetValueExW(opened.get(), v.name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
-                                           sizeof number)
-                          : RegSetValueExW(opened.get(), v.name, 0, REG_SZ, reinterpret_cast<const BYTE*>(v.text.c_str()),
-                                           static_cast<DWORD>((v.text.size() + 1) * sizeof(wchar_t)));
-        written = written && result == ERROR_SUCCESS;
-    }
-    return written;
-}
 
 // The uninstaller, the list (what an earlier installation into this folder
 // listed, then what this one made), then the entry the list names.
@@ -42,8 +24,8 @@ bool registerRun(InstallRun& run) {
     // An earlier version listed no shortcuts but always made this one.
     if (readInstallList(run.folder, &list) && list.earlierVersion)
         addShortcut(&list, L"desktop", wideConcat({desktopFolder(), L"\\", list.name, L".lnk"}));
-    list.key = wideConcat({id.company, kUninstallKeyJoin, id.product});
-    list.hive = WideText::of(L"HKCU");
+    list.key = entryKeyOf(id);
+    list.hive = WideText::of(hiveName(run.scope));
     list.name = id.product;
     list.company = id.company;
     list.earlierVersion = false;
@@ -56,7 +38,7 @@ bool registerRun(InstallRun& run) {
     GetLocalTime(&today);
     EntryFacts facts = {id.product, id.version, id.publisher, run.folder, bytes, today.wYear, today.wMonth, today.wDay};
     return writeFile(wideConcat({run.folder, L"\\", kUninstallerName}), {&uninstallerProgram}) &&
-           writeInstallList(run.folder, list) && writeEntry(list.key, makeUninstallEntry(facts));
+           writeInstallList(run.folder, list) && writeEntry(run.scope, list.key, makeUninstallEntry(facts));
 }
 
 bool registerInstallation(InstallRun& run) {

@@ -23,6 +23,8 @@ constexpr char kWriteFailed[] =
     "写入失败！Windows7请以管理员身份运行，建议关闭杀毒，再重试\r\n《确定》后将关闭本安装程序";
 constexpr char kStatusExtractFailed[] = "解压失败！";
 constexpr char kExtractFailedBox[] = "解压失败！请检查安装目录与磁盘空间后重试。";
+constexpr char kInstalledInOtherScopeBox[] =
+    "本产品已为其他用户范围安装（当前用户或所有用户），请先在“应用和功能”中卸载后再安装。";
 
 // Completion
 constexpr char kStatusShortcutMade[] = "3.创建快捷方式..成功";
@@ -60,13 +62,18 @@ constexpr char kUsageText[] =
     "/D=路径\t安装目录（必须放在最后，可含空格，不加引号）\r\n"
     "/DIR=\"路径\"\t安装目录（可放在任意位置）\r\n"
     "/NOSHORTCUT\t不创建桌面快捷方式\r\n"
+    "/NOSTARTMENU\t不创建开始菜单快捷方式\r\n"
+    "/ALLUSERS\t为所有用户安装（需要管理员权限）\r\n"
+    "/CURRENTUSER\t只为当前用户安装（默认）\r\n"
     "/LOG=文件\t把安装过程写入 UTF-8 日志\r\n"
     "/CLOSEAPPLICATIONS\t先请安装目录中正在运行的程序关闭（最多等待 30 秒）\r\n"
     "/? 或 /HELP\t显示本说明\r\n\r\n"
     "退出代码：0 安装成功，1602 用户取消，1603 安装失败，\r\n"
-    "1618 另一个安装正在进行，87 命令行有误，32 程序正在运行";
+    "1618 另一个安装正在进行，87 命令行有误，740 需要管理员权限，\r\n"
+    "32 程序正在运行";
 constexpr char kBadSwitch[] = "无法识别的选项：";
 constexpr char kBadFolder[] = "安装目录无效：";
+constexpr char kBothScopes[] = "/ALLUSERS 与 /CURRENTUSER 只能选一个";
 constexpr char kLogNotCreated[] = "无法创建日志文件：";
 
 // The run log
@@ -89,6 +96,9 @@ constexpr char kLogShortcutFailed[] = "无法创建桌面快捷方式：";
 constexpr char kLogRegistered[] = "已登记卸载程序和“应用和功能”条目：";
 constexpr char kLogNotRegistered[] = "无法登记卸载程序和“应用和功能”条目：";
 constexpr char kLogNoShortcut[] = "不创建桌面快捷方式 (/NOSHORTCUT)";
+constexpr char kLogStartMenuMade[] = "开始菜单快捷方式：";
+constexpr char kLogStartMenuFailed[] = "无法创建开始菜单快捷方式：";
+constexpr char kLogNoStartMenu[] = "不创建开始菜单快捷方式 (/NOSTARTMENU)";
 constexpr char kLogClosedByUser[] = "用户关闭了安装程序";
 constexpr char kLogBadCommandLine[] = "命令行有误：";
 constexpr char kLogAnotherRunning[] = "另一个安装正在进行";
@@ -96,3 +106,9 @@ constexpr char kLogProductRunning[] = "程序正在运行：";
 constexpr char kLogClosingProduct[] = "请求程序关闭 (/CLOSEAPPLICATIONS)：";
 constexpr char kLogProductClosed[] = "安装目录中已没有正在运行的程序";
 constexpr char kLogExitCode[] = "退出代码：";
+constexpr char kLogForCurrentUser[] = "安装范围：当前用户";
+constexpr char kLogForAllUsers[] = "安装范围：所有用户";
+constexpr char kLogSystemForAllUsers[] = "以 SYSTEM 账户运行，未指定范围：为所有用户安装";
+constexpr char kLogInstalledInOtherScope[] = "本产品已有另一范围的安装，请先卸载它：";
+constexpr char kLogNeedsElevation[] = "为所有用户安装 (/ALLUSERS) 需要以管理员身份运行";
+constexpr char kLogRestartedCopy[] = "为取得管理员权限而重新启动的副本";

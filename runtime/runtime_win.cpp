@@ -92,7 +92,8 @@ void initRuntime() {
     if (!hiddenWindow) raiseRuntimeError(0, kNoHiddenWindow);
 }
 
-bool onMainThread() { return GetCurrentThreadId() == mainThreadId; }
+// Before initRuntime there is one thread, the main one.
+bool onMainThread() { return mainThreadId == 0 || GetCurrentThreadId() == mainThreadId; }
 
 void runOnMainThread(void (*fn)(void*), void* context) {
     if (onMainThread()) {

@@ -113,7 +113,6 @@ def manifests(a, sha256):
         ],
         f"{package}.installer.yaml": header + [
             "InstallerType: exe",
-            "Scope: user",
             "InstallModes:",
             "  - interactive",
             "  - silent",
@@ -129,10 +128,21 @@ def manifests(a, sha256):
             f"ProductCode: {quoted(product_code(a))}",
             "AppsAndFeaturesEntries:",
         ] + entry + [
+            # One installer, two scopes: per user as it is, per machine with
+            # its switch, which needs an elevated administrator (winget
+            # elevates before it starts the installer).
             "Installers:",
             "  - Architecture: x86",
+            "    Scope: user",
             f"    InstallerUrl: {quoted(a.url)}",
             f"    InstallerSha256: {sha256}",
+            "  - Architecture: x86",
+            "    Scope: machine",
+            f"    InstallerUrl: {quoted(a.url)}",
+            f"    InstallerSha256: {sha256}",
+            "    ElevationRequirement: elevationRequired",
+            "    InstallerSwitches:",
+            f"      Custom: {switch['/ALLUSERS']['name']}",
             "ManifestType: installer",
         ],
     }

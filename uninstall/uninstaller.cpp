@@ -8,8 +8,10 @@
 #include <objbase.h>
 
 #include "app/command_line.h"
+#include "app/elevation.h"
 #include "app/hardening.h"
 #include "app/install_list_file.h"
+#include "app/installed_entry.h"
 #include "app/run_log.h"
 #include "app/running_product.h"
 #include "app/shell_link.h"
@@ -22,6 +24,7 @@ namespace {
 struct Run {
     bool silent = false;             // /S: no box at all
     bool closeApplications = false;  // /CLOSEAPPLICATIONS
+    bool listed = false;             // the install list was read
     WideText self;                   // this program's file
     WideText folder;                 // the install folder, no trailing backslash
     InstallList list;
@@ -63,17 +66,15 @@ void removeShortcut(const Run& run, const wchar_t* lnk) {
         logLine({kLogRemoved, lnk});
 }
 
-// The entry's key below the Uninstall key of its hive; one already gone
-// counts as removed.
-bool deleteEntry(const wchar_t* hive, const wchar_t* name) {
-    const bool currentUser = samePath(hive, L"HKCU");
-    WideText key = wideConcat({kUninstallKeyParent, name});
-    LONG result = currentUser ? RegDeleteKeyW(HKEY_CURRENT_USER, key) : ERROR_BAD_PATHNAME;
-    bool removed = result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
-    const wchar_t* shown = currentUser ? L"HKEY_CURRENT_USER" : hive;
-    if (removed) logLine({kLogRemoved, shown, L"\\", key});
-    else logWindowsError({kLogNotRemoved, shown, L"\\", key}, static_cast<uint32_t>(result));
-    return removed;
+// The entry in the hive the list names; one already gone counts as removed.
+bool removeEntry(const wchar_t* hive, const wchar_t* key) {
+    InstallScope scope;
+    const long result = scopeOfHive(hive, &scope) ? deleteEntry(scope, key) : ERROR_BAD_PATHNAME;
+    const wchar_t* shown = result != ERROR_BAD_PATHNAME ? hiveLongName(scope) : hive;
+    WideText path = wideConcat({shown, L"\\", kUninstallKeyParent, key});
+    if (result == ERROR_SUCCESS) logLine({kLogRemoved, path});
+    else logWindowsError({kLogNotRemoved, path}, static_cast<uint32_t>(result));
+    return result == ERROR_SUCCESS;
 }
 
 // The uninstaller's own file. Windows (and Wine) keep the file of a running
@@ -195,7 +196,7 @@ bool carryOut(Run& run, const List<RemovalAction>& plan, WideText* blocked) {
             removeFolder(action.path);
             break;
         case RemovalKind::RemoveEntry:
-            if (!deleteEntry(action.hive, action.path)) return false;
+            if (!removeEntry(action.hive, action.path)) return false;
             break;
         case RemovalKind::RemoveList:
             deleteFile(action.path);
@@ -213,12 +214,25 @@ bool carryOut(Run& run, const List<RemovalAction>& plan, WideText* blocked) {
     return true;
 }
 
+// An installation for every user is removed by an elevated administrator:
+// the uninstaller asks for one with a window, and ends with 740 under /S.
+ScopeAction elevationFor(const Run& run) {
+    InstallScope scope = InstallScope::CurrentUser;
+    scopeOfHive(run.list.hive, &scope);
+    const uint32_t switches = scope == InstallScope::AllUsers ? uint32_t{SwitchAllUsers} : 0u;
+    return decideScope(switches, !run.silent, processTokenFacts(), restartedForElevation()).action;
+}
+
 DWORD uninstall(Run& run) {
-    if (!readInstallList(run.folder, &run.list)) {
+    if (!run.listed) {
         WideText message = wideConcat({WideText(kUninstallNoList), run.folder, L"\\", kInstallListName});
         logLine({message});
         box(run, message, MB_OK | MB_ICONERROR);
         return ExitFailed;
+    }
+    if (elevationFor(run) == ScopeAction::NeedsElevation) {
+        logLine({kLogNeedsElevation});
+        return ExitNeedsElevation;
     }
     const WideText& name = run.list.name;
     if (!run.silent &&
@@ -247,14 +261,12 @@ DWORD uninstall(Run& run) {
     return ExitInstalled;
 }
 
-// The switches, the log, this program's file and folder. False for a bad
-// command line or a log that cannot be made.
-bool takeCommandLine(Run& run) {
-    CommandLine line;
-    if (parseArguments(argumentsOf(GetCommandLineW()), kUninstallerSwitches, &line) != CommandLineOk) return false;
-    run.silent = (line.given & SwitchVerySilent) != 0;
-    run.closeApplications = (line.given & SwitchCloseApplications) != 0;
-    return line.log.empty() || openRunLog(line.log.p, line.log.n);
+// The switches; false for a bad command line.
+bool takeCommandLine(Run& run, CommandLine* line) {
+    if (parseArguments(argumentsOf(GetCommandLineW()), kUninstallerSwitches, line) != CommandLineOk) return false;
+    run.silent = (line->given & SwitchVerySilent) != 0;
+    run.closeApplications = (line->given & SwitchCloseApplications) != 0;
+    return true;
 }
 
 // This program's file and the install folder it lies in.
@@ -274,15 +286,18 @@ bool findSelf(Run& run) {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     restrictDllSearch();
     Run run;
-    if (!takeCommandLine(run)) ExitProcess(ExitBadCommandLine);
-    DWORD code = ExitFailed;
-    if (findSelf(run)) {
-        // Out of the install folder, so that it can be removed.
-        wchar_t system[MAX_PATH];
-        if (GetSystemDirectoryW(system, MAX_PATH)) SetCurrentDirectoryW(system);
-        CoInitialize(nullptr);
-        code = uninstall(run);
-    }
+    CommandLine line;
+    if (!takeCommandLine(run, &line)) ExitProcess(ExitBadCommandLine);
+    const bool found = findSelf(run);
+    // Out of the install folder, so that it can be removed.
+    wchar_t system[MAX_PATH];
+    if (GetSystemDirectoryW(system, MAX_PATH)) SetCurrentDirectoryW(system);
+    CoInitialize(nullptr);
+    run.listed = found && readInstallList(run.folder, &run.list);
+    // The elevated copy writes the log: this process only waits for it.
+    if (run.listed && elevationFor(run) == ScopeAction::RestartElevated) ExitProcess(restartElevated());
+    if (!line.log.empty() && !openRunLog(line.log.p, line.log.n)) ExitProcess(ExitBadCommandLine);
+    DWORD code = found ? uninstall(run) : DWORD{ExitFailed};
     closeRunLog(static_cast<int32_t>(code));
     ExitProcess(code);
 }

@@ -25,11 +25,19 @@ const TestProduct& testProduct() {
     return product;
 }
 
-std::wstring desktopShortcut() {
-    wchar_t desktop[MAX_PATH];
-    SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop);
-    return std::wstring(desktop) + L"\\" + testProduct().name + L".lnk";
+namespace {
+std::wstring shortcutIn(int folder) {
+    wchar_t path[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, folder, nullptr, 0, path);
+    return std::wstring(path) + L"\\" + testProduct().name + L".lnk";
 }
+}  // namespace
+
+std::wstring desktopShortcut(bool allUsers) {
+    return shortcutIn(allUsers ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOPDIRECTORY);
+}
+
+std::wstring startMenuShortcut(bool allUsers) { return shortcutIn(allUsers ? CSIDL_COMMON_PROGRAMS : CSIDL_PROGRAMS); }
 
 void removeInstallation(const std::vector<std::wstring>& extraFolders) {
     const std::wstring temporary = temporaryFolder();
@@ -37,8 +45,12 @@ void removeInstallation(const std::vector<std::wstring>& extraFolders) {
         if (entry.first.rfind(L"zvu", 0) == 0) DeleteFileW((temporary + entry.first).c_str());
     removeTree(testProduct().companyFolder);
     for (const std::wstring& folder : extraFolders) removeTree(folder);
-    DeleteFileW(desktopShortcut().c_str());
+    for (bool allUsers : {false, true}) {
+        DeleteFileW(desktopShortcut(allUsers).c_str());
+        DeleteFileW(startMenuShortcut(allUsers).c_str());
+    }
     RegDeleteKeyW(HKEY_CURRENT_USER, testProduct().entryKey.c_str());
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, testProduct().entryKey.c_str(), KEY_WOW64_32KEY, 0);
     DeleteFileW((temporary + L"tool.zip").c_str());
     DeleteFileW(L"C:\\tool.zip");
 }
@@ -201,3 +213,35 @@ ShortcutFields readShortcut(const std::wstring& lnk) {
     return fields;
 }
 
+
+std::wstring runAndRead(const std::wstring& commandLine, DWORD* exitCode) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return L"";
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    PROCESS_INFORMATION process = {};
+    std::wstring line = commandLine;
+    BOOL started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                                  &startup, &process);
+    CloseHandle(writeEnd);
+    std::string bytes;
+    char chunk[4096];
+    DWORD got = 0;
+    while (started && ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got) bytes.append(chunk, got);
+    CloseHandle(readEnd);
+    *exitCode = 0xFFFFFFFF;
+    if (!started) return L"";
+    WaitForSingleObject(process.hProcess, 60000);
+    GetExitCodeProcess(process.hProcess, exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    std::wstring text(bytes.size(), L'\0');
+    text.resize(MultiByteToWideChar(GetConsoleOutputCP() ? GetConsoleOutputCP() : CP_OEMCP, 0, bytes.data(),
+                                    static_cast<int>(bytes.size()), &text[0], static_cast<int>(text.size())));
+    return text;
+}

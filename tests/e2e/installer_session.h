@@ -80,12 +80,14 @@ struct TestProduct {
     std::wstring entryKey;       // the installed-apps entry, below HKEY_CURRENT_USER
 };
 const TestProduct& testProduct();
-// The product's shortcut on this user's desktop.
-std::wstring desktopShortcut();
+// The product's shortcut on this user's desktop and in this user's Start
+// menu; with `allUsers`, those of every user.
+std::wstring desktopShortcut(bool allUsers = false);
+std::wstring startMenuShortcut(bool allUsers = false);
 // Everything an installation of the product may leave on this machine,
-// removed: its company folder and `extraFolders`, its shortcut, its
-// installed-apps entry, the temporary archives and an uninstaller that
-// moved itself to the temporary folder to be deleted.
+// removed: its company folder and `extraFolders`, its shortcuts and its
+// installed-apps entry of either scope, the temporary archives and an
+// uninstaller that moved itself to the temporary folder to be deleted.
 void removeInstallation(const std::vector<std::wstring>& extraFolders = {});
 
 // Points a shell folder of this user (the desktop) elsewhere for the life of
@@ -136,6 +138,10 @@ std::wstring computerName();
 // Walks the browser's tree with the keyboard, as a user would, down to each
 // name of `names` in turn, opening each one but the last.
 testing::AssertionResult selectInTree(HWND dialog, const std::vector<std::wstring>& names);
+
+// Runs a console program (reg.exe, say), waits for it and answers what it
+// wrote (in the console's code page) and its exit code.
+std::wstring runAndRead(const std::wstring& commandLine, DWORD* exitCode);
 
 // What a shortcut (.lnk) starts and in which folder; both empty when it
 // cannot be read. COM must be initialised on the calling thread.

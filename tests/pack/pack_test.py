@@ -945,13 +945,16 @@ def winget(directory):
             "locale": ["ManifestType: defaultLocale", 'Publisher: "Marrow Studio 王"', f'PackageName: "{NAME}"',
                        'License: "Proprietary"', f'ShortDescription: "{NAME} 安装程序"'],
             "installer": [
-                "InstallerType: exe", "Scope: user", "  Silent: /S", "  SilentWithProgress: /SILENT",
+                "InstallerType: exe", "    Scope: user", "    Scope: machine",
+                "    ElevationRequirement: elevationRequired", "      Custom: /ALLUSERS",
+                "  Silent: /S", "  SilentWithProgress: /SILENT",
                 "  InstallLocation: /D=<INSTALLPATH>", "  Log: /LOG=\"<LOGPATH>\"",
                 f"InstallerSha256: {sha('identity.exe')}", f'InstallerUrl: "{INSTALLER_URL}"',
                 f'ProductCode: "{COMPANY}_{NAME}"', 'DisplayVersion: "2.5.1.0"',
                 "  - InstallerReturnCode: 32", "    ReturnResponse: packageInUse",
                 "  - InstallerReturnCode: 1602", "    ReturnResponse: cancelledByUser",
-                "  - InstallerReturnCode: 1603", "  - InstallerReturnCode: 1618", "ManifestVersion: 1.6.0"]},
+                "  - InstallerReturnCode: 1603", "  - InstallerReturnCode: 1618", "  - InstallerReturnCode: 87",
+                "ManifestVersion: 1.6.0"]},
          ["PackageUrl"]),
         ("winget-own", own_package, "en-US", {
             "version": ["DefaultLocale: en-US", 'PackageVersion: "3.1"'],

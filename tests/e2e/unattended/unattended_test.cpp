@@ -17,12 +17,12 @@
 
 namespace {
 
-const std::wstring kCompanyFolder = L"C:\\Zorvane软件";
-const std::wstring kDefaultFolder = kCompanyFolder + L"\\Zorvane工具11";
+// The product under test (the demo product's by default, or a packed one's).
+const std::wstring kCompanyFolder = testProduct().companyFolder;
+const std::wstring kDefaultFolder = testProduct().installFolder;
 // The product's installed-apps entry, below HKEY_CURRENT_USER.
-const std::wstring kEntryKey =
-    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zorvane软件_Zorvane工具11";
-const std::wstring kProgram = L"Zorvane工具11.exe";
+const std::wstring kEntryKey = testProduct().entryKey;
+const std::wstring kProgram = testProduct().name + L".exe";
 
 
 // What a run showed and how it ended.

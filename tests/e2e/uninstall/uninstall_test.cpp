@@ -27,60 +27,27 @@ const std::wstring kUninstaller = kInstallFolder + L"\\uninstall.exe";
 const std::wstring kList = kInstallFolder + L"\\uninstall.lst";
 const wchar_t kQuestionTitle[] = L"卸载提示：";
 
-// Runs a console program, waits for it and answers what it wrote (in the
-// console's code page) and its exit code.
-std::wstring runAndRead(const std::wstring& commandLine, DWORD* exitCode) {
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return L"";
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-    PROCESS_INFORMATION process = {};
-    std::wstring line = commandLine;
-    BOOL started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                                  &startup, &process);
-    CloseHandle(writeEnd);
-    std::string bytes;
-    char chunk[4096];
-    DWORD got = 0;
-    while (started && ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got) bytes.append(chunk, got);
-    CloseHandle(readEnd);
-    *exitCode = 0xFFFFFFFF;
-    if (!started) return L"";
-    WaitForSingleObject(process.hProcess, 60000);
-    GetExitCodeProcess(process.hProcess, exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    std::wstring text(bytes.size(), L'\0');
-    text.resize(MultiByteToWideChar(GetConsoleOutputCP() ? GetConsoleOutputCP() : CP_OEMCP, 0, bytes.data(),
-                                    static_cast<int>(bytes.size()), &text[0], static_cast<int>(text.size())));
-    return text;
-}
-
-// The entry's values as `reg query` lists them: name -> "TYPE value".
+// The entry's values, read as Windows holds them: name -> "TYPE value"
+// (REG_SZ text, REG_DWORD 0x...).
 std::map<std::wstring, std::wstring> queryEntry(bool* found) {
-    DWORD code = 0;
-    std::wstring out = runAndRead(L"reg.exe query \"HKCU\\" + kUninstallParent + L"\\" + kKey + L"\"", &code);
-    *found = code == 0;
     std::map<std::wstring, std::wstring> values;
-    size_t at = 0;
-    while (at < out.size()) {
-        size_t end = out.find(L'\n', at);
-        if (end == std::wstring::npos) end = out.size();
-        std::wstring line = out.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == L'\r') line.pop_back();
-        size_t type = line.find(L"    REG_");
-        if (line.rfind(L"    ", 0) != 0 || type == std::wstring::npos || type < 4) continue;
-        std::wstring name = line.substr(4, type - 4);
-        std::wstring rest = line.substr(type + 4);
-        size_t gap = rest.find(L"    ");
-        values[name] = gap == std::wstring::npos ? rest : rest.substr(0, gap) + L" " + rest.substr(gap + 4);
+    HKEY key = nullptr;
+    *found = RegOpenKeyExW(HKEY_CURRENT_USER, (kUninstallParent + L"\\" + kKey).c_str(), 0, KEY_READ, &key) ==
+             ERROR_SUCCESS;
+    for (DWORD i = 0; *found; ++i) {
+        wchar_t name[256];
+        BYTE data[4096];
+        DWORD nameLength = 256, size = sizeof data, type = 0;
+        if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
+        if (type == REG_SZ) {
+            values[name] = L"REG_SZ " + std::wstring(reinterpret_cast<const wchar_t*>(data));
+        } else if (type == REG_DWORD) {
+            wchar_t number[16];
+            swprintf(number, 16, L"0x%x", *reinterpret_cast<const DWORD*>(data));
+            values[name] = std::wstring(L"REG_DWORD ") + number;
+        }
     }
+    if (key) RegCloseKey(key);
     return values;
 }
 
@@ -340,6 +307,25 @@ TEST_F(UninstallRoad, FolderAtADriveRoot) {
     EXPECT_NE(readUtf8(log).find(L"退出代码：0"), std::wstring::npos);
     DeleteFileW(log.c_str());
     removeTree(folder);
+}
+
+// An install folder in any script: the product, the entry's
+// InstallLocation and the log hold it as it is, and the uninstaller removes
+// everything from it.
+TEST_F(UninstallRoad, FolderInAnyScript) {
+    const std::wstring root = L"C:\\S\u00f8ren ApS \U0001F600", folder = root + L"\\\u5de5\u5177";
+    const std::wstring log = temporaryFolder() + L"any-script.log";
+    ASSERT_NO_FATAL_FAILURE(installQuietly(L"/LOG=\"" + log + L"\" /D=" + folder));
+    EXPECT_TRUE(exists(folder + L"\\" + kProgram + L".exe"));
+    bool found = false;
+    EXPECT_EQ(queryEntry(&found)[L"InstallLocation"], L"REG_SZ " + folder);
+    EXPECT_NE(readUtf8(log).find(L"安装目录：" + folder + L"\r\n"), std::wstring::npos) << utf8(readUtf8(log));
+    EXPECT_EQ(uninstallSilently(log, folder + L"\\uninstall.exe"), 0u);
+    EXPECT_FALSE(exists(folder));
+    EXPECT_FALSE(exists(desktopShortcut()));
+    EXPECT_EQ(entriesOfProduct(), 0);
+    DeleteFileW(log.c_str());
+    removeTree(root);
 }
 
 // A user whose desktop lies below a name GBK cannot hold: the shortcut made
