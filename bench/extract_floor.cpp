@@ -1,8 +1,9 @@
 // Benchmark floor: the least work that unpacking an archive needs. The whole
 // archive is read into memory with one read, the central directory is walked
-// by hand, every item is inflated in memory (zlib, raw deflate) and its bytes
-// are written to its file with one write. No checks beyond what zlib does, no
-// attributes, no times. Windows program.
+// by hand, every item is inflated in memory (zlib, raw deflate) or, for an
+// LZMA item, decoded in memory in one call (the LZMA SDK's decoder), and its
+// bytes are written to its file with one write. No checks beyond what the
+// decoders do, no attributes, no times. Windows program.
 // Usage: extract_floor ARCHIVE DESTINATION
 #include <windows.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "LzmaDec.h"
 #include "zlib.h"
 
 namespace {
@@ -26,6 +28,9 @@ std::wstring widen(const std::string& s) {
     w.resize(static_cast<size_t>(n - 1));
     return w;
 }
+
+void* allocate(void*, size_t size) { return std::malloc(size); }
+void release(void*, void* address) { std::free(address); }
 
 }  // namespace
 
@@ -73,6 +78,15 @@ int main(int argc, char** argv) {
             int r = inflate(&z, Z_FINISH);
             inflateEnd(&z);
             if (r != Z_STREAM_END) return 1;
+        } else if (method == 14) {
+            // Version (2 bytes), properties size (2), 5 properties, stream.
+            ISzAlloc alloc = {allocate, release};
+            SizeT outLength = unpacked, inLength = packed - 9;
+            ELzmaStatus status;
+            if (packed < 9 || LzmaDecode(out.data(), &outLength, data + 9, &inLength, data + 4, 5,
+                                         LZMA_FINISH_END, &status, &alloc) != SZ_OK ||
+                outLength != unpacked)
+                return 1;
         } else {
             std::copy(data, data + unpacked, out.begin());
         }

@@ -31,6 +31,7 @@ REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ORIGINS = [
     ("embedded archive and pictures", re.compile(r"embedded(_data)?|embedded\.S")),
     ("zlib", re.compile(r"/libz(-inflate)?\.a\(")),
+    ("LZMA decoder (LZMA SDK)", re.compile(r"/liblzma-decoder\.a\(")),
     ("minizip", re.compile(r"libminizip_unzip\.a\(")),
     ("libjpeg", re.compile(r"/libjpeg\.a\(")),
     ("C++ runtime (libstdc++, libsupc++)", re.compile(r"libstdc\+\+|libsupc\+\+")),

@@ -8,7 +8,12 @@
 #      against NSIS installers of the same payload, silent and with their
 #      progress page, x86_64 and i686 (bench/whole_install.sh)
 #   4. extraction natively on Linux: the engine against unzip and bsdtar
-#   5. packing: tools/pack.sh against makensis on the same folder (bench/pack_bench.py)
+#   5. packing: tools/pack.sh against makensis on the same folder (bench/pack_bench.py),
+#      and the archive builder's peak memory on incompressible folders
+#      (bench/pack_memory.sh)
+#   6. download size: our installer with deflate and with LZMA against NSIS's
+#      zlib, LZMA and solid LZMA installers and xz -9e of a tar, for the
+#      payload and a real tree from Debian's packages (bench/download_sizes.sh)
 # The payload is ~200 MB in ~2,000 files (bench/make_payload.py, seeded).
 # x86_64 programs are started by the 64-bit loader directly (the `wine`
 # script first runs its 32-bit part under qemu); i686 ones through `wine`.
@@ -90,3 +95,27 @@ echo
 
 # --- 5. packing -------------------------------------------------------------------
 python3 bench/pack_bench.py --runs "$RUNS" $TINY
+echo
+echo "### Packing memory (tools/zippack, deflate, incompressible data)"
+echo
+echo "| folder | archive | peak memory | time |"
+echo "|---|---:|---:|---:|"
+cmake --build build/bench-x64 -j 2 --target zippack >/dev/null
+bench/pack_memory.sh build/bench-x64/host/zippack "$(( RUNS < 3 ? RUNS : 3 ))" $TINY
+echo
+
+# --- 6. download size ------------------------------------------------------------
+# The payload's installers are those of the whole installation (section 3).
+SIZE=full; [ -z "$TINY" ] || SIZE=tiny
+REAL=build/bench-data/real-tree-$SIZE
+[ -d "$REAL/tree" ] || bench/make_real_tree.sh "$REAL/tree" "Zorvane工具11" $TINY
+for what in "the benchmark payload:build/bench-data/whole-$SIZE/payload:build/bench-data/whole-$SIZE" \
+            "a real tree (bench/make_real_tree.sh):$REAL/tree:$REAL"; do
+  IFS=: read -r title tree dir <<<"$what"
+  echo "### Download size, $title ($(find "$tree" -type f | wc -l) files, $(( $(du -sb "$tree" | cut -f1) / 1000000 )) MB)"
+  echo
+  echo "| installer of the same tree | bytes | vs ours deflate |"
+  echo "|---|---:|---:|"
+  bench/download_sizes.sh "$REPO/$tree" "Zorvane工具11" "$REPO/$dir"
+  echo
+done

@@ -54,8 +54,10 @@ The folder must hold the product's program, <product name>.exe, at its top.
                                 1718011800), and the signing time: the same
                                 folder and time give the same installer
                                 (signing without it stamps the time of the run)
-  --level N                     compression, 1 (fastest) to 9 (smallest);
-                                default 6
+  --compression METHOD          deflate (default) or lzma: smaller downloads,
+                                slower packing and installing (see README)
+  --level N                     compression, 1 (fastest) to 9 (smallest),
+                                default 6; with lzma 0 to 9, default 9
   --threads N                   files compressed at once (default: one per
                                 core; the output does not depend on it)
   --version X.Y[.Z[.W]]         the product's version, in the installer's
@@ -100,8 +102,8 @@ fail() {
   exit 1
 }
 
-folder= output= brand=0 product= name= picture=$REPO/data/finish.jpg time=1718011800 time_given= level=6
-threads=$(nproc) cert= password_file= timestamp_url= quiet= list_brands= title= title_given=
+folder= output= brand=0 product= name= picture=$REPO/data/finish.jpg time=1718011800 time_given= level=
+compression=deflate threads=$(nproc) cert= password_file= timestamp_url= quiet= list_brands= title= title_given=
 logo= start_picture= start_hot_picture= company= product_name= company_given= product_name_given=
 table_given= inspect=
 version=1.0.0.0 publisher= icon= no_uninstaller= winget_dir= installer_url=
@@ -112,7 +114,7 @@ while [ $# -gt 0 ]; do
     -q|--quiet) quiet=1; shift; continue ;;
     --list-brands) list_brands=1; shift; continue ;;
     --no-uninstaller) no_uninstaller=1; shift; continue ;;
-    -o|--output|--brand|--product|--name|--finish-picture|--time|--level|--threads|--sign|\
+    -o|--output|--brand|--product|--name|--finish-picture|--time|--level|--compression|--threads|--sign|\
     --sign-password-file|--timestamp-url|--title|--logo|--start-picture|--start-hot-picture|\
     --version|--publisher|--icon|--winget-manifest|--installer-url|--company|--product-name|\
     --license|--short-description|--locale|--homepage|--inspect)
@@ -134,6 +136,7 @@ while [ $# -gt 0 ]; do
     --start-picture) start_picture=$2 ;;
     --start-hot-picture) start_hot_picture=$2 ;;
     --level) level=$2 ;;
+    --compression) compression=$2 ;;
     --threads) threads=$2 ;;
     --sign) cert=$2 ;;
     --sign-password-file) password_file=$2 ;;
@@ -172,7 +175,12 @@ fi
 is_number() { [[ $1 =~ ^[0-9]+$ ]]; }
 is_number "$brand" || fail "--brand $brand: needs a number"
 [ -z "$product" ] || is_number "$product" || fail "--product $product: needs a number"
-[[ $level =~ ^[1-9]$ ]] || fail "--level $level: needs a level from 1 to 9"
+# --compression: deflate with zlib's levels, or LZMA with xz's presets.
+case $compression in
+  deflate) level=${level:-6}; [[ $level =~ ^[1-9]$ ]] || fail "--level $level: needs a level from 1 to 9" ;;
+  lzma) level=${level:-9}; [[ $level =~ ^[0-9]$ ]] || fail "--level $level: needs a level from 0 to 9 with lzma" ;;
+  *) fail "--compression $compression: needs deflate or lzma" ;;
+esac
 is_number "$threads" && [ "$threads" -ge 1 ] || fail "--threads $threads: needs a number of 1 or more"
 picture_options=()
 add_picture() {  # add_picture OPTION FILE WHAT: a picture given, which must be there
@@ -332,7 +340,7 @@ trap 'rm -rf "$log" "$work" "$partial"' EXIT
 trap 'exit 130' INT TERM
 progress=(--progress)
 [ -z "$quiet" ] || progress=()
-summary=$("$ZIPPACK" --as pack.sh --program "$name" --time "$time" --level "$level" --threads "$threads" "${progress[@]}" \
+summary=$("$ZIPPACK" --as pack.sh --program "$name" --time "$time" --compression "$compression" --level "$level" --threads "$threads" "${progress[@]}" \
           "$folder" "$work/product.zip") || exit 1
 identity=(--version "$version")
 [ -z "$publisher" ] || identity+=(--publisher "$publisher")

@@ -5,8 +5,8 @@
 #     (among them osslsigncode, which tools/pack.sh signs with)
 #   - qemu-i386 from trixie, registered through binfmt_misc, so that the
 #     32-bit Wine can run on this kernel (it has no native 32-bit support)
-#   - dependency sources from Debian (minizip, libjpeg-turbo) and their
-#     static mingw builds under .deps/
+#   - dependency sources from Debian (minizip, libjpeg-turbo, zlib, the LZMA
+#     SDK) and their static mingw builds under .deps/
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/.." && pwd)
 DEPS=$REPO/.deps
@@ -51,7 +51,7 @@ PACKAGES=(cmake ninja-build g++ make python3 dpkg-dev
           wine wine32:i386 wine64 fonts-wine xvfb x11-utils xdotool imagemagick
           fonts-wqy-microhei locales unzip zip libjpeg-turbo-progs libjpeg62-turbo-dev
           clang libclang-rt-14-dev nsis libarchive-tools hyperfine openssl osslsigncode
-          python3-jsonschema python3-yaml)
+          python3-jsonschema python3-yaml liblzma-dev xz-utils)
 missing=()
 dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386
 for p in "${PACKAGES[@]}"; do
@@ -67,7 +67,7 @@ locale -a 2>/dev/null | grep -qi '^zh_CN.utf8$' || $SUDO localedef -i zh_CN -f U
 # --- 3. dependency sources from Debian ----------------------------------------
 SRC=$DEPS/src
 missing=()
-for p in minizip libjpeg-turbo zlib; do
+for p in minizip libjpeg-turbo zlib lzma; do
   ls -d $SRC/$p-[0-9]*/ >/dev/null 2>&1 || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -84,6 +84,7 @@ fi
 MINIZIP=$(ls -d $SRC/minizip-[0-9]*/ | head -1)
 JPEG=$(ls -d $SRC/libjpeg-turbo-[0-9]*/ | head -1)
 ZLIB=$(ls -d $SRC/zlib-[0-9]*/ | head -1)
+LZMA=$(ls -d $SRC/lzma-[0-9]*/ | head -1)
 
 # --- 4. static mingw builds of libjpeg ----------------------------------------
 # A decoder of baseline JPEGs only: tools/deps/libjpeg-decoder.patch turns off
@@ -153,9 +154,32 @@ for triplet in i686-w64-mingw32 x86_64-w64-mingw32; do
     echo "$stamp" > $out/.zlib-flags
   fi
 done
-ln -sfn "$MINIZIP" $DEPS/minizip
+# Relative links: .deps/ may be shared with other checkouts through a link.
+ln -sfn "src/$(basename "$MINIZIP")" $DEPS/minizip
 
-# --- 5. what was built from what ------------------------------------------------
+# --- 6. static mingw builds of the LZMA SDK's decoder ----------------------------
+# The installer decodes the product archive's LZMA items with the SDK's
+# small decoder (LzmaDec.c) alone, built for speed like zlib's inner loops.
+# The SDK's C folder is also linked as .deps/lzma-sdk: the tests build its
+# encoder for their fixtures, the native builds (fuzzer, benchmark) its
+# decoder.
+LZMA_FLAGS="-ffunction-sections -fno-asynchronous-unwind-tables $ZLIB_SPEED"
+for triplet in i686-w64-mingw32 x86_64-w64-mingw32; do
+  out=$DEPS/$triplet
+  if [ "$(cat $out/.lzma-flags 2>/dev/null)" != "$LZMA_FLAGS" ] || [ ! -f $out/lib/liblzma-decoder.a ]; then
+    log "building the LZMA decoder for $triplet"
+    obj=$DEPS/build/lzma-$triplet
+    rm -rf $obj && mkdir -p $obj $out/lib $out/include
+    $triplet-gcc-posix $LZMA_FLAGS -c "$LZMA/C/LzmaDec.c" -o $obj/LzmaDec.o
+    rm -f $out/lib/liblzma-decoder.a
+    $triplet-gcc-ar-posix rcs $out/lib/liblzma-decoder.a $obj/LzmaDec.o
+    cp "$LZMA/C/LzmaDec.h" "$LZMA/C/Types.h" $out/include/
+    echo "$LZMA_FLAGS" > $out/.lzma-flags
+  fi
+done
+ln -sfn "src/$(basename "$LZMA")/C" $DEPS/lzma-sdk
+
+# --- 7. what was built from what ------------------------------------------------
 log "recording versions in .deps/VERSIONS"
 {
   for dsc in $SRC/*.dsc; do echo "Debian source: $(basename "$dsc" .dsc)"; done

@@ -123,8 +123,7 @@ void removeSelf(const Run& run) {
     // The command line is our own copy, which Windows may change.
     if (CreateProcessW(nullptr, const_cast<wchar_t*>(command.c_str()), nullptr, nullptr, TRUE,
                        CREATE_NO_WINDOW | DETACHED_PROCESS, nullptr, system, &startup, &process)) {
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        OwnedHandle thread(process.hThread), started(process.hProcess);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "unzip.h"
 #include "unzip/item_name.h"
 #include "unzip/item_record.h"
+#include "unzip/lzma_data.h"
 #include "unzip/zip_format.h"
 
 struct ArchiveReader {
@@ -21,10 +22,17 @@ struct ArchiveReader {
     uint32_t aheadLength = 0;  // bytes in `ahead`
     uint32_t aheadUsed = 0;    // of which minizip has taken these
     unzFile zip = nullptr;
+    void* stream = nullptr;  // minizip's one open file, which LZMA items are read through too
     int32_t itemCount = 0;
     int32_t currentIndex = -1;   // minizip's current entry; -1 when unknown
     ArchiveItem cachedItem = {};
     int32_t cachedIndex = -1;
+    // How the cached item's data is stored. minizip reads stored and
+    // deflated data; the reader decodes LZMA data itself, from `dataAt`.
+    uint16_t cachedMethod = 0;
+    uint16_t cachedFlags = 0;
+    uint32_t cachedCrc = 0;
+    uint64_t cachedDataAt = 0;
     Text baseFolder;
     uint64_t directoryEnd = 0;  // the end record's directory offset plus size
 };
@@ -42,6 +50,7 @@ voidpf seamOpen(voidpf opaque, const void* path, int /*mode*/) {
     auto* reader = static_cast<ArchiveReader*>(opaque);
     void* file = reader->seam->openRead(reader->seam->opaque, static_cast<const char*>(path));
     reader->archiveOpened = file != nullptr;
+    reader->stream = file;
     return file;
 }
 
@@ -205,6 +214,51 @@ ReaderResult readLocalHeader(unzFile zip, uint8_t** extra, uint32_t* extraLength
     return result;
 }
 
+// Reads `size` bytes at `offset` of the archive through minizip's file
+// functions, so that minizip's next read starts afresh.
+bool readAt(ArchiveReader* reader, uint64_t offset, void* buffer, uint32_t size) {
+    return seamSeek(reader, reader->stream, offset, ZLIB_FILEFUNC_SEEK_SET) == 0 &&
+           seamRead(reader, reader->stream, buffer, size) == size;
+}
+
+// minizip opens only stored and deflated entries, so the local header of an
+// LZMA entry is checked here as minizip checks the others: its signature,
+// method and name length, and its CRC-32 and sizes unless a data descriptor
+// follows the data (flag bit 3). Reads the local extra field into *extra
+// as readLocalHeader does and where the data starts into *dataAt.
+ReaderResult readLzmaLocalHeader(ArchiveReader* reader, const unz_file_info& info, uint8_t** extra,
+                                 uint32_t* extraLength, uint64_t* dataAt) {
+    *extra = nullptr;
+    *extraLength = 0;
+    uint8_t offsetField[4], header[kLocalHeaderSize];
+    if (!readAt(reader, unzGetOffset64(reader->zip) + kCentralLocalOffsetAt, offsetField, 4))
+        return ReaderCorrupt;
+    const uint64_t local = readLe32(offsetField);
+    if (local == kClassicLimit || !readAt(reader, local, header, kLocalHeaderSize) ||
+        readLe32(header) != kLocalHeaderSignature ||
+        readLe16(header + kLocalMethodAt) != info.compression_method ||
+        readLe16(header + kLocalNameLengthAt) != info.size_filename)
+        return ReaderCorrupt;
+    if ((readLe16(header + kLocalFlagsAt) & kFlagDataDescriptor) == 0 &&
+        (readLe32(header + kLocalCrcAt) != info.crc ||
+         readLe32(header + kLocalCompressedSizeAt) != info.compressed_size ||
+         readLe32(header + kLocalSizeAt) != info.uncompressed_size))
+        return ReaderCorrupt;
+    const uint32_t length = readLe16(header + kLocalExtraLengthAt);
+    const uint64_t extraAt = local + kLocalHeaderSize + info.size_filename;
+    if (length > 0) {
+        *extra = static_cast<uint8_t*>(std::malloc(length));
+        if (!*extra || !readAt(reader, extraAt, *extra, length)) {
+            std::free(*extra);
+            *extra = nullptr;
+            return ReaderReadFailed;
+        }
+        *extraLength = length;
+    }
+    *dataAt = extraAt + length;
+    return ReaderOk;
+}
+
 // The item's name as UTF-8: a name the entry marks as UTF-8 (general-purpose
 // bit 11) as it is, any other read as GBK and converted. False for bytes
 // that are not what they claim, a NUL among them, or a name of
@@ -234,8 +288,10 @@ ReaderResult describeCurrent(ArchiveReader* reader, int32_t index, ArchiveItem* 
     if (info.size_filename >= sizeof stored ||
         !itemName(stored, info.size_filename, info.flag, record.name))
         return ReaderCorrupt;
-    // The local-header check accepts bzip2 as well, which would be copied raw.
-    if (info.compression_method != kMethodStored && info.compression_method != kMethodDeflated)
+    // minizip's local-header check accepts bzip2 as well, which would be
+    // copied raw; LZMA is decoded here.
+    const bool lzma = info.compression_method == kMethodLzma;
+    if (info.compression_method != kMethodStored && info.compression_method != kMethodDeflated && !lzma)
         return ReaderCorrupt;
     // The last counted record must close the directory: records beyond the
     // count would be left out of the installation unnoticed.
@@ -246,7 +302,9 @@ ReaderResult describeCurrent(ArchiveReader* reader, int32_t index, ArchiveItem* 
 
     uint8_t* extra;
     uint32_t extraLength;
-    ReaderResult result = readLocalHeader(reader->zip, &extra, &extraLength);
+    uint64_t dataAt = 0;
+    ReaderResult result = lzma ? readLzmaLocalHeader(reader, info, &extra, &extraLength, &dataAt)
+                               : readLocalHeader(reader->zip, &extra, &extraLength);
     if (result != ReaderOk) return result;
 
     record.index = index;
@@ -262,6 +320,10 @@ ReaderResult describeCurrent(ArchiveReader* reader, int32_t index, ArchiveItem* 
 
     reader->cachedItem = record;
     reader->cachedIndex = index;
+    reader->cachedMethod = static_cast<uint16_t>(info.compression_method);
+    reader->cachedFlags = static_cast<uint16_t>(info.flag);
+    reader->cachedCrc = static_cast<uint32_t>(info.crc);
+    reader->cachedDataAt = dataAt;
     *item = record;
     return ReaderOk;
 }
@@ -288,15 +350,47 @@ void createFolders(ArchiveReader* reader, const char* path, size_t length) {
 
 bool timeIsSet(const FileTime& t) { return t.low != 0 || t.high != 0; }
 
+// The LZMA decoder's source (the item's compressed bytes, read on from
+// where the seek left the archive) and sink (the output file).
+struct LzmaCopy {
+    ArchiveReader* reader;
+    void* output;
+};
+
+uint32_t readLzmaInput(void* opaque, void* buffer, uint32_t size) {
+    ArchiveReader* reader = static_cast<LzmaCopy*>(opaque)->reader;
+    return static_cast<uint32_t>(seamRead(reader, reader->stream, buffer, size));
+}
+
+bool writeLzmaOutput(void* opaque, const void* bytes, uint32_t size) {
+    const LzmaCopy* copy = static_cast<LzmaCopy*>(opaque);
+    const FileSeam& seam = *copy->reader->seam;
+    return seam.write(seam.opaque, copy->output, bytes, size);
+}
+
+// Decodes the cached LZMA item into `output` and checks its CRC-32. There
+// is no decryption: an encrypted item cannot be written.
+bool copyLzmaData(ArchiveReader* reader, const ArchiveItem& item, void* output) {
+    if (reader->cachedFlags & kFlagEncrypted) return false;
+    if (seamSeek(reader, reader->stream, reader->cachedDataAt, ZLIB_FILEFUNC_SEEK_SET) != 0) return false;
+    LzmaCopy copy = {reader, output};
+    uint32_t crc = 0;
+    return decodeLzmaData({&copy, readLzmaInput}, static_cast<uint32_t>(item.compressedSize),
+                          static_cast<uint32_t>(item.uncompressedSize), {&copy, writeLzmaOutput}, &crc) &&
+           crc == reader->cachedCrc;
+}
+
 // Copies the current item's data into `output`; then, when all of it was
 // written to a disk file, sets the item's times and `finalAttributes` (0:
 // leaves the attributes as created) in one call.
 ReaderResult copyData(ArchiveReader* reader, const ArchiveItem& item, void* output,
                       uint32_t finalAttributes) {
     const FileSeam& seam = *reader->seam;
-    bool failed = unzOpenCurrentFile(reader->zip) != UNZ_OK;  // shows up as a failing read
+    const bool lzma = reader->cachedMethod == kMethodLzma;
+    bool failed = lzma ? !copyLzmaData(reader, item, output)
+                       : unzOpenCurrentFile(reader->zip) != UNZ_OK;  // shows up as a failing read
     uint64_t written = 0;
-    if (!failed) {
+    if (!failed && !lzma) {
         unsigned char buffer[kCopyBufferSize];
         for (;;) {
             int count = unzReadCurrentFile(reader->zip, buffer, kCopyBufferSize);

@@ -27,16 +27,38 @@ constexpr uint32_t kZip64EndOffsetAt = 48;      // the directory's offset (8 byt
 constexpr uint32_t kEndSizeAt = 12;    // the directory's size (4 bytes)
 constexpr uint32_t kEndOffsetAt = 16;  // the directory's offset (4 bytes)
 
+// Field offsets of a local header, and of the local header's offset in a
+// directory record.
+constexpr uint32_t kLocalFlagsAt = 6;
+constexpr uint32_t kLocalMethodAt = 8;
+constexpr uint32_t kLocalCrcAt = 14;
+constexpr uint32_t kLocalCompressedSizeAt = 18;
+constexpr uint32_t kLocalSizeAt = 22;
+constexpr uint32_t kLocalNameLengthAt = 26;
+constexpr uint32_t kLocalExtraLengthAt = 28;
+constexpr uint32_t kCentralLocalOffsetAt = 42;
+
 // Compression methods.
 constexpr uint16_t kMethodStored = 0;
 constexpr uint16_t kMethodDeflated = 8;
+constexpr uint16_t kMethodLzma = 14;  // see unzip/lzma_data.h
 
-// General-purpose flag: the name (and comment) are UTF-8.
-constexpr uint16_t kFlagUtf8 = 1u << 11;
+// General-purpose flags.
+constexpr uint16_t kFlagEncrypted = 1u << 0;
+constexpr uint16_t kFlagLzmaEndMarker = 1u << 1;   // the LZMA stream ends with an end marker
+constexpr uint16_t kFlagDataDescriptor = 1u << 3;  // CRC-32 and sizes follow the data
+constexpr uint16_t kFlagUtf8 = 1u << 11;           // the name (and comment) are UTF-8
 
-// "Version needed to extract": 2.0 for deflate, 1.0 for a stored folder.
+// "Version needed to extract": 6.3 for LZMA, 2.0 for deflate, 1.0 for a
+// stored folder.
+constexpr uint16_t kVersionLzma = 63;
 constexpr uint16_t kVersionDeflate = 20;
 constexpr uint16_t kVersionStored = 10;
+
+// An LZMA item's data starts with the LZMA SDK version that wrote it (major,
+// minor) and the size of the properties that follow (5).
+constexpr uint32_t kLzmaHeaderSize = 4;
+constexpr uint32_t kLzmaPropertiesSize = 5;
 
 // The largest offset or size a record holds without ZIP64.
 constexpr uint64_t kClassicLimit = 0xFFFFFFFF;

@@ -60,6 +60,12 @@ std::vector<FixtureItem> threeFiles() {
             fileItem("c.txt", sample(2000, 3))};
 }
 
+// The same three files compressed with LZMA, with and without end marker.
+std::vector<FixtureItem> threeLzmaFiles() {
+    return {lzmaItem("a.txt", sample(3000, 1)), lzmaItem("b.txt", sample(5000, 2), true),
+            lzmaItem("c.txt", sample(2000, 3))};
+}
+
 class DamagedArchiveTest : public ::testing::Test {
 protected:
     // Writes the archive from `items`, then `patch`es its bytes.
@@ -219,7 +225,8 @@ TEST_F(DamagedArchiveTest, BadDeflateDataFailsTheItem) {
 }
 
 TEST_F(DamagedArchiveTest, UnsupportedMethodStopsCountingAndFailsTheRun) {
-    for (uint32_t method : {1u, 6u, 9u, 12u, 14u, 99u}) {
+    // 95 is XZ, which the installer does not decode.
+    for (uint32_t method : {1u, 6u, 9u, 12u, 95u, 99u}) {
         SCOPED_TRACE(method);
         std::string path = makeArchive("method.zip", threeFiles(), [method](ZipBytes& z) {
             z.put16(z.centralHeader(1) + central::kMethod, method);
@@ -229,12 +236,53 @@ TEST_F(DamagedArchiveTest, UnsupportedMethodStopsCountingAndFailsTheRun) {
     }
 }
 
+// LZMA items end as deflated ones do: a sound archive extracts whole, also
+// with the methods mixed; damaged data, a stream cut short or a wrong CRC-32
+// fail the item after the earlier ones, and the run removes what it made.
+TEST_F(DamagedArchiveTest, LzmaItemsExtractOrFailAsDeflatedOnesDo) {
+    const Landed whole = {{L"a.txt", 3000}, {L"b.txt", 5000}, {L"c.txt", 2000}};
+    EXPECT_EQ(check(makeArchive("lzma.zip", threeLzmaFiles()), 1, {0, 33, 66, 100}), whole);
+    std::vector<FixtureItem> mixed = threeFiles();
+    mixed[1] = threeLzmaFiles()[1];
+    mixed[2].method = 0;
+    EXPECT_EQ(check(makeArchive("mixed.zip", mixed), 1, {0, 33, 66, 100}), whole);
+
+    struct Case {
+        const char* what;
+        std::function<void(ZipBytes&)> patch;
+    } cases[] = {
+        {"bad LZMA data",
+         [](ZipBytes& z) {
+             size_t start = z.dataStart(1);
+             for (size_t k = 40; k < 90; ++k) z.bytes[start + k] ^= 0xA5;
+         }},
+        {"bad properties", [](ZipBytes& z) { z.bytes[z.dataStart(1) + 4] = 0xFF; }},
+        {"stream cut short",
+         [](ZipBytes& z) {
+             uint32_t shorter = z.get32(z.localHeader(1) + local::kCompressedSize) - 100;
+             z.put32(z.localHeader(1) + local::kCompressedSize, shorter);
+             z.put32(z.centralHeader(1) + 20, shorter);
+         }},
+        {"bad CRC-32",
+         [](ZipBytes& z) {
+             uint32_t wrong = z.get32(z.centralHeader(1) + central::kCrc) ^ 0x00100000u;
+             z.put32(z.centralHeader(1) + central::kCrc, wrong);
+             z.put32(z.localHeader(1) + local::kCrc, wrong);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(check(makeArchive("bad-lzma.zip", threeLzmaFiles(), c.patch), 0, {0, 33}), Landed{});
+        EXPECT_EQ(check(makeArchive("bad-lzma-mixed.zip", mixed, c.patch), 0, {0, 33}), Landed{});
+    }
+}
+
 TEST_F(DamagedArchiveTest, EncryptedItemsFail) {
     // Bit 0 of the flags in both headers and data that looks like ciphertext:
     // there is no decryption, so the item cannot be written correctly.
-    for (int method : {8, 0}) {
+    for (int method : {8, 0, 14}) {
         SCOPED_TRACE(method);
-        std::vector<FixtureItem> items = threeFiles();
+        std::vector<FixtureItem> items = method == 14 ? threeLzmaFiles() : threeFiles();
         for (FixtureItem& item : items) item.method = method;
         std::string path = makeArchive("encrypted.zip", items, [](ZipBytes& z) {
             z.put16(z.centralHeader(1) + 8, 1);

@@ -100,8 +100,6 @@ REFUSALS = {
     # The program only inside a subfolder does not count.
     "missing_program": (lambda d: (write(d, "readme.txt"), write(d, "bin/" + PROGRAM + ".exe")),
                         PROGRAM + ".exe: missing"),
-    "name_not_gbk": (with_program(lambda d: write(d, "表情😀.png")), "表情😀.png: "),
-    "folder_name_not_gbk": (with_program(lambda d: write(d, "数据😀/a.txt")), "数据😀/: "),
     # 200 + "/" + 59 = 260 characters, as Windows counts them.
     "name_too_long": (with_program(lambda d: write(d, "d" * 200 + "/" + "f" * 59)),
                       "d" * 200 + "/" + "f" * 59 + ": the name is 260 characters long"),
@@ -171,6 +169,9 @@ ACCEPTANCES = {
     "chinese_name_counted_in_gbk": (
         with_program(lambda d: write(d, "中" * 85 + "/" + "文" * 40 + ".ini")),
         ["中" * 85 + "/", "中" * 85 + "/" + "文" * 40 + ".ini", PROGRAM + ".exe"]),
+    # Names GBK cannot hold go into the archive as UTF-8, marked so.
+    "names_beyond_gbk": (with_program(lambda d: write(d, "数据😀/表情😀.png")),
+                         ["数据😀/", "数据😀/表情😀.png", PROGRAM + ".exe"]),
     # 亅 is 81 7C in GBK: its second byte is "|", yet it is one character;
     # 媆 is B9 5C: its second byte is "\", yet it is no folder separator.
     "pipe_trail_byte": (with_program(files("亅.txt")), ["亅.txt", PROGRAM + ".exe"]),
@@ -235,7 +236,8 @@ def accepts(zippack, case):
             print(f"FAIL: exit code {result.returncode}: {result.stderr.decode(errors='replace')}")
             return False
         with zipfile.ZipFile(archive) as z:
-            names = [i.orig_filename.encode("cp437").decode("gbk") for i in z.infolist()]
+            names = [i.orig_filename if i.flag_bits & 0x800 else i.orig_filename.encode("cp437").decode("gbk")
+                     for i in z.infolist()]
         if names != expected:
             print(f"FAIL: entries {names}, expected {expected}")
             return False

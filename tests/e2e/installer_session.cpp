@@ -10,6 +10,21 @@ const wchar_t kInstallerTitle[] = L"Zorvane工具12 - 安装程序";
 
 std::wstring installerPath() { return environment(L"INSTALLER"); }
 
+testing::AssertionResult installThroughWindow(InstallerSession& s) {
+    if (!s.ok()) return testing::AssertionFailure() << "no window";
+    s.click(kStartButton);
+    MessageBoxSeen warning = waitMessageBox(s.process());
+    if (!warning.box || !clickMessageBoxButton(warning.box, IDOK)) return testing::AssertionFailure() << "no warning box";
+    MessageBoxSeen completion = waitMessageBox(s.process(), 180000);
+    if (completion.text != L"安装完成！\r\n点<是>将启动软件\r\n点<否>不启动,可以在桌面启动软件" ||
+        completion.title != L"温馨提示：")
+        return testing::AssertionFailure() << "no completion box, but \"" << utf8(completion.text) << "\"";
+    if (!clickMessageBoxButton(completion.box, IDNO)) return testing::AssertionFailure() << "No not clicked";
+    DWORD code = 1;
+    if (!s.waitExit(60000, &code) || code != 0) return testing::AssertionFailure() << "exit code " << code;
+    return testing::AssertionSuccess();
+}
+
 std::wstring slowInstaller() { return environment(L"SLOW_INSTALLER"); }
 
 const TestProduct& testProduct() {

@@ -70,6 +70,10 @@ private:
 // The installer program under test, as a Windows path.
 std::wstring installerPath();
 
+// Installs through the window as a user does: the start button, OK on the
+// warning, No in the completion box; the installer must then end with 0.
+testing::AssertionResult installThroughWindow(InstallerSession& s);
+
 // The product the installer under test carries, as the environment names
 // it (INSTALL_FOLDER, its default install folder on C:, and PROGRAM, the
 // product's name); the demo product's by default.

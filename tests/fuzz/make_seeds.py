@@ -5,6 +5,7 @@ fuzzer mutates the headers rather than the data.
 
 Usage: make_seeds.py OUT_FOLDER
 """
+import lzma
 import os
 import struct
 import sys
@@ -16,6 +17,16 @@ DOS_STAMP = 0x44B482E5  # 2014-05-20 16:23:10
 def deflate(data):
     c = zlib.compressobj(6, zlib.DEFLATED, -15)
     return c.compress(data) + c.flush()
+
+
+def lzma_item_data(data, dict_size=4096):
+    """An LZMA item's data: SDK version 9.20, the properties' size, the five
+    properties, then the raw stream (Python's raw LZMA1 ends it with an end
+    marker: flag bit 1)."""
+    filters = [{"id": lzma.FILTER_LZMA1, "dict_size": dict_size}]
+    props = lzma._encode_filter_properties(filters[0])
+    stream = lzma.compress(data, format=lzma.FORMAT_RAW, filters=filters)
+    return bytes([9, 20]) + struct.pack("<H", len(props)) + props + stream
 
 
 def sample(size, seed=0):
@@ -47,11 +58,11 @@ def build(items, comment=b""):
     central = bytearray()
     for it in items:
         raw = it["data"]
-        packed = deflate(raw) if it["method"] == 8 else raw
+        packed = deflate(raw) if it["method"] == 8 else lzma_item_data(raw) if it["method"] == 14 else raw
         crc = zlib.crc32(raw) if it["crc"] is None else it["crc"]
         size = len(raw) if it["size"] is None else it["size"]
         name = it["name"]
-        version = 20 if it["method"] == 8 else 10
+        version = {8: 20, 14: 63}.get(it["method"], 10)
         offset = len(out)
         out += struct.pack("<IHHHIIIIHH", 0x04034B50, version, it["flags"], it["method"],
                            it["stamp"], crc, len(packed), size, len(name), len(it["local_extra"]))
@@ -110,7 +121,20 @@ def seeds():
     s["bad_crc.zip"] = build([item(b"crc.txt", sample(300), crc=0x12345678)])
     s["short_size.zip"] = build([item(b"size.txt", sample(300), size=400)])
     s["method_bzip2.zip"] = build([item(b"m12.txt", b"data", method=12)])
-    s["method_lzma.zip"] = build([item(b"m14.txt", b"data", method=14)])
+    s["method_xz.zip"] = build([item(b"m95.txt", b"data", method=95)])
+    s["lzma.zip"] = build([item(b"l1.txt", sample(1500, 10), method=14, flags=2),
+                           item(b"l2.txt", b"", method=14, flags=2),
+                           item(b"l3.bin", bytes(range(256)) * 4, method=14, flags=2)])
+    s["mixed_methods.zip"] = build([item(b"s.txt", sample(200, 11), method=0),
+                                    item(b"d.txt", sample(600, 12)),
+                                    item(b"l.txt", sample(900, 13), method=14, flags=2)])
+    lzma_base = build([item(b"first.txt", sample(500, 5), method=14, flags=2),
+                       item(b"second.txt", sample(5000, 6), method=14, flags=2)])
+    lzma_damaged = bytearray(lzma_base)
+    for k in range(200, 230):
+        lzma_damaged[k] ^= 0x5A
+    s["bad_lzma.zip"] = bytes(lzma_damaged)
+    s["lzma_short_size.zip"] = build([item(b"size.txt", sample(3000, 14), method=14, flags=2, size=3100)])
     s["encrypted.zip"] = build([item(b"secret.txt", sample(100), flags=1)])
     damaged = bytearray(build([item(b"broken.txt", sample(3000, 7))]))
     for k in range(40, 70):

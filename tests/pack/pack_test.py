@@ -221,7 +221,7 @@ def own_packs(directory):
         print(out.stdout.decode(), end="")
 
 
-def make(directory, demo):
+def make(directory, demo, build64=None):
     shutil.rmtree(directory, ignore_errors=True)
     chinese_product(demo, os.path.join(inputs(directory), "chinese"))
     own_product(demo, os.path.join(inputs(directory), "own"), OWN["name"])
@@ -256,6 +256,23 @@ def make(directory, demo):
     pack(chinese, "-o", os.path.join(directory, "bare.exe"), "--brand", BRAND, "--product", PRODUCT,
          "--no-uninstaller")
     own_packs(directory)
+    # LZMA installers for the end-to-end runs: the Chinese product through the
+    # window, the demo unattended; i686 packed, x86_64 from the test build.
+    pack(chinese, "-o", os.path.join(directory, "lzma.exe"), "--brand", BRAND, "--product", PRODUCT,
+         "--compression", "lzma", "-q")
+    pack(demo, "-o", os.path.join(directory, "lzma-demo.exe"), "--compression", "lzma", "-q")
+    if build64:
+        for name, folder, row, product, program in (
+                ("lzma-x86_64.exe", chinese, BRAND, PRODUCT, NAME),
+                ("lzma-demo-x86_64.exe", demo, 0, 11, "Zorvane工具11")):
+            archive = os.path.join(inputs(directory), name + ".zip")
+            subprocess.run([os.path.join(build64, "host", "zippack"), "--program", program, "--time",
+                            "1718011800", "--compression", "lzma", folder, archive], check=True)
+            subprocess.run([os.path.join(build64, "host", "setrecords"), "write",
+                            os.path.join(build64, "app", "installer.exe"), os.path.join(directory, name),
+                            "--archive", archive, "--finish-picture", os.path.join(REPO, "data", "finish.jpg"),
+                            "--brand", str(row), "--product", str(product), "--time", "1718011800"],
+                           check=True, stdout=subprocess.DEVNULL)
     return True
 
 
@@ -336,6 +353,65 @@ def same_as_cmake(directory):
     if read(archive) != read(os.path.join(build, "data", "product.zip")):
         print("FAIL: the packed archive differs from the CMake build's")
         ok = False
+    return ok
+
+
+def lzma(directory):
+    """--compression lzma: every file of the archive is an LZMA item (method
+    14) that another reader (Python's zipfile) decodes to the file's bytes;
+    the archive is the same whatever the threads, and smaller than the
+    deflated one; the levels are checked per method."""
+    chinese = os.path.join(inputs(directory), "chinese")
+    ok = True
+    with tempfile.TemporaryDirectory() as tmp:
+        outputs = []
+        for threads in (1, 3):
+            out = os.path.join(tmp, str(threads), "lzma.exe")
+            os.makedirs(os.path.dirname(out))
+            pack(chinese, "-o", out, "--brand", BRAND, "--product", PRODUCT, "--compression", "lzma",
+                 "--threads", threads, "-q")
+            outputs.append(read(out))
+        if outputs[0] != outputs[1] or outputs[0] != read(os.path.join(directory, "lzma.exe")):
+            print("FAIL: the LZMA installer depends on the number of threads")
+            ok = False
+        archive = os.path.join(tmp, "product.zip")
+        subprocess.run([SETRECORDS, "read", os.path.join(directory, "lzma.exe"), "--archive", archive],
+                       check=True, stdout=subprocess.DEVNULL)
+        files = 0
+        with zipfile.ZipFile(archive) as z:
+            for info in z.infolist():
+                name = info.filename.encode("cp437").decode("gbk")
+                if info.is_dir():
+                    continue
+                files += 1
+                if info.compress_type != zipfile.ZIP_LZMA or info.flag_bits & 2:
+                    print(f"FAIL: {name}: method {info.compress_type}, flags {info.flag_bits:#x}")
+                    ok = False
+                elif z.read(info) != read(os.path.join(chinese, name)):
+                    print(f"FAIL: {name}: the LZMA item does not decode to the file")
+                    ok = False
+        if files < 7:
+            print(f"FAIL: only {files} files in the archive")
+            ok = False
+        lzma_size = os.path.getsize(os.path.join(directory, "lzma.exe"))
+        deflate_size = os.path.getsize(os.path.join(directory, "chinese.exe"))
+        print(f"LZMA installer {lzma_size} bytes, deflate {deflate_size}")
+        if lzma_size >= deflate_size:
+            print("FAIL: the LZMA installer is not smaller")
+            ok = False
+        for extra, expected in ((["--compression", "lzma", "--level", "0"], None),
+                                (["--compression", "lzma", "--level", "10"], "--level 10: needs a level from 0 to 9"),
+                                (["--level", "0"], "--level 0: needs a level from 1 to 9"),
+                                (["--compression", "zstd"], "--compression zstd: needs deflate or lzma")):
+            out = os.path.join(tmp, "levels.exe")
+            result = pack(chinese, "-o", out, "--brand", BRAND, "--product", PRODUCT, *extra, "-q",
+                          check=False)
+            if expected is None and result.returncode != 0:
+                print(f"FAIL: {' '.join(extra)} refused: {result.stderr.decode()}")
+                ok = False
+            if expected is not None and (result.returncode == 0 or expected not in result.stderr.decode()):
+                print(f"FAIL: {' '.join(extra)}: {result.returncode}, {result.stderr.decode()!r}")
+                ok = False
     return ok
 
 
@@ -1256,7 +1332,9 @@ def refuses(directory, case):
 def main():
     command = sys.argv[1]
     if command == "make":
-        ok = make(*sys.argv[2:4])
+        ok = make(*sys.argv[2:5])
+    elif command == "lzma":
+        ok = lzma(sys.argv[2])
     elif command == "same-as-build":
         ok = same_as_build(*sys.argv[2:4])
     elif command == "same-as-cmake":

@@ -476,19 +476,23 @@ TEST_F(ArchiveReaderTest, ItemThatCannotBeDescribedIsCorrupt) {
         // 12 (bzip2) passes minizip's own header check, which would copy it raw.
         {"method 1", method(1)},
         {"method 12", method(12)},
-        {"method 14", method(14)},
+        {"method 95 (XZ)", method(95)},
         {"method 99", method(99)},
     };
-    std::vector<FixtureItem> items = eightItems();
-    for (const Case& c : cases) {
+    // The same faults in a deflated item (minizip checks its local header)
+    // and in an LZMA one (the reader checks it).
+    std::vector<FixtureItem> deflated = eightItems(), lzma = eightItems();
+    lzma[2] = lzmaItem(lzma[2].name, sampleText(3000, 2));
+    for (const Case& c : cases) for (const auto* items : {&deflated, &lzma}) {
         SCOPED_TRACE(c.what);
-        openWith(items, [&](ZipBytes& b) { c.patch(b, b.localHeader(2), b.centralHeader(2)); });
+        SCOPED_TRACE(items == &lzma ? "LZMA item" : "deflated item");
+        openWith(*items, [&](ZipBytes& b) { c.patch(b, b.localHeader(2), b.centralHeader(2)); });
         ArchiveItem it;
         EXPECT_EQ(GetItem(reader, 2, &it), ReaderCorrupt);
         EXPECT_EQ(UnzipItem(reader, 2, folder.path("two.txt").c_str()), ReaderCorrupt);
         EXPECT_FALSE(fileExists(folder.path("two.txt")));
-        EXPECT_EQ(item(1).name, items[1].name);
-        EXPECT_EQ(item(3).name, items[3].name);
+        EXPECT_EQ(item(1).name, (*items)[1].name);
+        EXPECT_EQ(item(3).name, (*items)[3].name);
         EXPECT_EQ(CloseArchive(reader), ReaderOk);
         reader = nullptr;
     }
@@ -496,17 +500,26 @@ TEST_F(ArchiveReaderTest, ItemThatCannotBeDescribedIsCorrupt) {
 
 TEST_F(ArchiveReaderTest, DataDescriptorFlagExcusesLocalCrcAndSizes) {
     std::vector<FixtureItem> items = eightItems();
+    items[3] = lzmaItem(items[3].name, sampleText(2000, 3));
     openWith(items, [](ZipBytes& b) {
         size_t h = b.localHeader(2);
         b.put16(h + local::kFlags, b.get16(h + local::kFlags) | 0x08);
         b.put32(h + local::kCrc, 0);
         b.put32(h + local::kCompressedSize, 0);
         b.put32(h + local::kUncompressedSize, 0);
+        h = b.localHeader(3);
+        b.put16(h + local::kFlags, b.get16(h + local::kFlags) | 0x08);
+        b.put32(h + local::kCrc, 0);
+        b.put32(h + local::kCompressedSize, 0);
+        b.put32(h + local::kUncompressedSize, 0);
     });
     ASSERT_EQ(UnzipItem(reader, 2, folder.path("two.txt").c_str()), ReaderOk);
+    ASSERT_EQ(UnzipItem(reader, 3, folder.path("three.txt").c_str()), ReaderOk);
     std::string data;
     ASSERT_TRUE(readWholeFile(folder.path("two.txt"), &data));
     EXPECT_EQ(data, items[2].data);
+    ASSERT_TRUE(readWholeFile(folder.path("three.txt"), &data));
+    EXPECT_EQ(data, sampleText(2000, 3));
 }
 
 TEST_F(ArchiveReaderTest, DamagedDirectoryRecordStopsTheItemsFromThere) {
@@ -612,6 +625,153 @@ TEST_F(ArchiveReaderTest, StreamEndingBeforeTheDeclaredSizeIsAFailedItem) {
     shortItem.rawCrc = crcOf(data);
     openWith({shortItem});
     EXPECT_EQ(UnzipItem(reader, 0, folder.path("short.txt").c_str()), ReaderWriteFailed);
+}
+
+// --- LZMA items ------------------------------------------------------------------
+
+// Bytes that LZMA cannot shrink: whole input pieces of the decoder go by
+// without a match.
+std::string noiseOf(size_t size, uint32_t seed) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    return bytes;
+}
+
+TEST_F(ArchiveReaderTest, LzmaItemsAreDecodedWhole) {
+    struct Case {
+        const char* what;
+        std::string data;
+        bool endMarker;
+        uint32_t dictionary;
+    } cases[] = {
+        {"empty", "", false, 1u << 16},
+        {"empty, end marker", "", true, 1u << 16},
+        {"one byte", "x", false, 1u << 16},
+        {"text, no end marker", sampleText(70000, 1), false, 1u << 16},
+        {"text, end marker", sampleText(70000, 2), true, 1u << 16},
+        // The smallest dictionary: the decoder's window wraps many times,
+        // with matches reaching across the wrap.
+        {"text through a 4 KB dictionary", sampleText(300000, 3), false, 4096},
+        {"text through a 4 KB dictionary, end marker", sampleText(300000, 4), true, 4096},
+        // More compressed bytes than one input piece of 64 KB.
+        {"noise", noiseOf(200000, 5), false, 1u << 20},
+    };
+    std::vector<FixtureItem> items;
+    for (const Case& c : cases) items.push_back(lzmaItem(std::string(c.what) + ".bin", c.data, c.endMarker, c.dictionary));
+    openWith(items);
+    for (int32_t i = 0; i < static_cast<int32_t>(items.size()); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(items[static_cast<size_t>(i)].data.empty());  // the encoder made the item
+        EXPECT_EQ(item(i).uncompressedSize, static_cast<int32_t>(c.data.size()));
+        std::string out = folder.path("out" + std::to_string(i));
+        ASSERT_EQ(UnzipItem(reader, i, out.c_str()), ReaderOk);
+        std::string data;
+        ASSERT_TRUE(readWholeFile(out, &data));
+        EXPECT_TRUE(data == c.data) << data.size() << " bytes instead of " << c.data.size();
+    }
+}
+
+TEST_F(ArchiveReaderTest, MixedMethodsInOneArchive) {
+    FixtureItem stored = fileItem("stored.txt", sampleText(5000, 1));
+    stored.method = 0;
+    std::vector<FixtureItem> items = {folderItem("docs/"), stored, fileItem("docs/deflated.txt", sampleText(9000, 2)),
+                                      lzmaItem("docs/lzma.txt", sampleText(12000, 3)),
+                                      fileItem("deflated2.txt", sampleText(800, 4)),
+                                      lzmaItem("lzma2.bin", noiseOf(3000, 5), true)};
+    const std::string contents[] = {"", stored.data, sampleText(9000, 2), sampleText(12000, 3), sampleText(800, 4),
+                                    noiseOf(3000, 5)};
+    openWith(items);
+    // Forward, then back again (the reader restarts at the first entry).
+    int runs = 0;
+    for (int32_t i : {1, 2, 3, 4, 5, 3, 1, 5}) {
+        SCOPED_TRACE(i);
+        std::string out = folder.path("out" + std::to_string(++runs));
+        ASSERT_EQ(UnzipItem(reader, i, out.c_str()), ReaderOk);
+        std::string data;
+        ASSERT_TRUE(readWholeFile(out, &data));
+        EXPECT_TRUE(data == contents[i]);
+    }
+}
+
+TEST_F(ArchiveReaderTest, DamagedLzmaDataFailsTheItem) {
+    // Each patch damages the LZMA item 1 (its data starts at `d`, with the
+    // properties at d + 4); items 0 and 2 stay readable.
+    using Patch = std::function<void(ZipBytes&, size_t local, size_t central, size_t d)>;
+    auto bothSizes = [](size_t compressedAt, size_t sizeAt, int64_t compressedBy, int64_t sizeBy) {
+        return [=](ZipBytes& b, size_t h, size_t c, size_t) {
+            b.put32(h + local::kCompressedSize, static_cast<uint32_t>(b.get32(h + local::kCompressedSize) + compressedBy));
+            b.put32(c + compressedAt, static_cast<uint32_t>(b.get32(c + compressedAt) + compressedBy));
+            b.put32(h + local::kUncompressedSize, static_cast<uint32_t>(b.get32(h + local::kUncompressedSize) + sizeBy));
+            b.put32(c + sizeAt, static_cast<uint32_t>(b.get32(c + sizeAt) + sizeBy));
+        };
+    };
+    constexpr size_t kCentralCompressedSize = 20, kCentralUncompressedSize = 24;
+    auto sizes = [&](int64_t compressedBy, int64_t sizeBy) {
+        return bothSizes(kCentralCompressedSize, kCentralUncompressedSize, compressedBy, sizeBy);
+    };
+    struct Case {
+        const char* what;
+        bool endMarker;
+        Patch patch;
+    } cases[] = {
+        {"bytes changed in the stream", false,
+         [](ZipBytes& b, size_t, size_t, size_t d) { for (size_t k = 400; k < 440; ++k) b.bytes[d + k] ^= 0x5A; }},
+        {"bytes changed in the stream, end marker", true,
+         [](ZipBytes& b, size_t, size_t, size_t d) { for (size_t k = 400; k < 440; ++k) b.bytes[d + k] ^= 0x5A; }},
+        {"the first stream byte is not 0", false, [](ZipBytes& b, size_t, size_t, size_t d) { b.bytes[d + 9] = 1; }},
+        {"properties of 4 bytes", false, [](ZipBytes& b, size_t, size_t, size_t d) { b.put16(d + 2, 4); }},
+        {"lc, lp and pb past their range", false, [](ZipBytes& b, size_t, size_t, size_t d) { b.bytes[d + 4] = 225; }},
+        {"the stream cut short", false, sizes(-200, 0)},
+        {"the stream cut short, end marker", true, sizes(-200, 0)},
+        {"only part of the header", false,
+         [](ZipBytes& b, size_t h, size_t c, size_t) {
+             b.put32(h + local::kCompressedSize, 4);
+             b.put32(c + kCentralCompressedSize, 4);
+         }},
+        {"a size past the stream's end", false, sizes(0, 10)},
+        {"a size past the end marker", true, sizes(0, 10)},
+        {"a size before the stream's end", false, sizes(0, -10)},
+        {"a size before the end marker", true, sizes(0, -10)},
+        {"a wrong CRC-32", false,
+         [](ZipBytes& b, size_t h, size_t c, size_t) {
+             b.put32(h + local::kCrc, b.get32(h + local::kCrc) ^ 0x8000);
+             b.put32(c + central::kCrc, b.get32(c + central::kCrc) ^ 0x8000);
+         }},
+        // A dictionary of 4 GB and a size of 100 MB: 100 MB would be
+        // allocated before a single byte is decoded.
+        {"a dictionary past 64 MB", false,
+         [&](ZipBytes& b, size_t h, size_t c, size_t d) {
+             b.put32(d + 5, 0xFFFFFFFF);
+             sizes(0, 100 << 20)(b, h, c, d);
+         }},
+        {"encrypted (flag bit 0)", false,
+         [](ZipBytes& b, size_t h, size_t c, size_t) {
+             b.put16(h + local::kFlags, b.get16(h + local::kFlags) | 1);
+             b.put16(c + 8, b.get16(c + 8) | 1);
+         }},
+    };
+    const std::string data = sampleText(60000, 7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<FixtureItem> items = {fileItem("a.txt", "before"), lzmaItem("b.txt", data, c.endMarker),
+                                          lzmaItem("c.txt", "after")};
+        openWith(items, [&](ZipBytes& b) { c.patch(b, b.localHeader(1), b.centralHeader(1), b.dataStart(1)); });
+        EXPECT_EQ(item(1).name, std::string("b.txt"));  // the records are sound
+        const std::string run = std::to_string(&c - cases);
+        std::string out = folder.path("b" + run + ".txt");
+        EXPECT_EQ(UnzipItem(reader, 1, out.c_str()), ReaderWriteFailed);
+        std::string partial;
+        ASSERT_TRUE(readWholeFile(out, &partial));  // left as far as it got
+        EXPECT_LE(partial.size(), data.size() + 10);
+        for (int32_t i : {0, 2})
+            EXPECT_EQ(UnzipItem(reader, i, folder.path("other" + run + std::to_string(i)).c_str()), ReaderOk) << i;
+        EXPECT_EQ(CloseArchive(reader), ReaderOk);
+        reader = nullptr;
+    }
 }
 
 // --- output files and folders -------------------------------------------------------

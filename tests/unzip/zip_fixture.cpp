@@ -1,11 +1,22 @@
 #include "tests/unzip/zip_fixture.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "LzmaEnc.h"
 #include "tests/support/test_files.h"
 #include "zip.h"
 #include "zlib.h"
+
+namespace {
+
+constexpr int kMethodLzma = 14;
+
+void* lzmaAllocate(void*, size_t size) { return std::malloc(size); }
+void lzmaRelease(void*, void* address) { std::free(address); }
+
+}  // namespace
 
 FixtureItem fileItem(const std::string& name, const std::string& data) {
     FixtureItem item;
@@ -32,14 +43,22 @@ bool writeZip(const std::string& path, const std::vector<FixtureItem>& items) {
     zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
     if (!zip) return false;
     bool ok = true;
+    // minizip writes no LZMA items: they go in stored, raw, and get their
+    // method afterwards.
+    std::vector<int> lzmaIndexes;
     for (const FixtureItem& item : items) {
+        if (item.method == kMethodLzma) {
+            if (!item.raw) return false;
+            lzmaIndexes.push_back(static_cast<int>(&item - items.data()));
+        }
+        const int method = item.method == kMethodLzma ? 0 : item.method;
         zip_fileinfo info = {};
         info.dosDate = item.dosStamp;
         info.external_fa = item.externalAttributes;
         int err = zipOpenNewFileInZip4(
             zip, item.name.c_str(), &info, item.localExtra.data(),
             static_cast<uInt>(item.localExtra.size()), item.centralExtra.data(),
-            static_cast<uInt>(item.centralExtra.size()), nullptr, item.method,
+            static_cast<uInt>(item.centralExtra.size()), nullptr, method,
             Z_DEFAULT_COMPRESSION, item.raw ? 1 : 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
             nullptr, 0, item.versionMadeBy, item.flags);
         if (err == ZIP_OK && !item.data.empty())
@@ -49,7 +68,15 @@ bool writeZip(const std::string& path, const std::vector<FixtureItem>& items) {
                            : zipCloseFileInZip(zip);
         ok = ok && err == ZIP_OK;
     }
-    return zipClose(zip, nullptr) == ZIP_OK && ok;
+    ok = zipClose(zip, nullptr) == ZIP_OK && ok;
+    if (!ok || lzmaIndexes.empty()) return ok;
+    ZipBytes bytes;
+    if (!bytes.load(path)) return false;
+    for (int index : lzmaIndexes) {
+        bytes.put16(bytes.localHeader(index) + local::kMethod, kMethodLzma);
+        bytes.put16(bytes.centralHeader(index) + central::kMethod, kMethodLzma);
+    }
+    return bytes.save(path);
 }
 
 std::string extraBlock(const char id[2], const std::string& data) {
@@ -80,6 +107,41 @@ std::string rawDeflate(const std::string& data) {
     out.resize(z.total_out);
     deflateEnd(&z);
     return out;
+}
+
+std::string lzmaData(const std::string& data, bool endMarker, uint32_t dictionary) {
+    CLzmaEncProps props;
+    LzmaEncProps_Init(&props);
+    props.level = 5;
+    props.dictSize = dictionary;
+    props.numThreads = 1;
+    ISzAlloc alloc = {lzmaAllocate, lzmaRelease};
+    std::string out(data.size() + data.size() / 2 + 1024, '\0');
+    // The header: SDK version 9.22, 5 properties bytes.
+    out[0] = 9;
+    out[1] = 22;
+    out[2] = 5;
+    out[3] = 0;
+    SizeT propsSize = 5;
+    SizeT streamSize = out.size() - 9;
+    if (LzmaEncode(reinterpret_cast<Byte*>(&out[9]), &streamSize,
+                   reinterpret_cast<const Byte*>(data.data()), data.size(), &props,
+                   reinterpret_cast<Byte*>(&out[4]), &propsSize, endMarker ? 1 : 0, nullptr, &alloc,
+                   &alloc) != SZ_OK ||
+        propsSize != 5)
+        return std::string();
+    out.resize(9 + streamSize);
+    return out;
+}
+
+FixtureItem lzmaItem(const std::string& name, const std::string& data, bool endMarker, uint32_t dictionary) {
+    FixtureItem item = fileItem(name, lzmaData(data, endMarker, dictionary));
+    item.method = kMethodLzma;
+    item.raw = true;
+    item.rawSize = static_cast<uint32_t>(data.size());
+    item.rawCrc = crcOf(data);
+    if (endMarker) item.flags |= 1u << 1;
+    return item;
 }
 
 uint32_t crcOf(const std::string& data) {

@@ -16,7 +16,7 @@ constexpr uint16_t kMadeByUnix = 0x0314;     // host 3 (Unix), version 2.0
 struct FixtureItem {
     std::string name;                   // GBK bytes, "/" separators
     std::string data;
-    int method = 8;                     // 0 stored, 8 deflated
+    int method = 8;                     // 0 stored, 8 deflated, 14 LZMA (raw only)
     uint32_t dosStamp = kDefaultDosStamp;
     uint32_t externalAttributes = 0x20;
     uint16_t versionMadeBy = kMadeByWindows;
@@ -44,6 +44,16 @@ std::string extraBlock(const char id[2], const std::string& data);
 std::string utBlock(uint8_t flags, const std::vector<int32_t>& times);
 
 std::string rawDeflate(const std::string& data);
+
+// An LZMA item's data as the ZIP format stores it (the SDK version, the
+// properties' size, the 5 properties, the raw stream), made with the LZMA
+// SDK's encoder at `dictionary` bytes (4096 or more), with an end marker
+// when asked.
+std::string lzmaData(const std::string& data, bool endMarker = false, uint32_t dictionary = 1u << 16);
+// A file item holding that data, method 14, general-purpose bit 1 set for
+// an end marker.
+FixtureItem lzmaItem(const std::string& name, const std::string& data, bool endMarker = false,
+                     uint32_t dictionary = 1u << 16);
 uint32_t crcOf(const std::string& data);
 // Text that deflates to several blocks: `size` bytes of numbered lines.
 std::string sampleText(size_t size, int seed = 0);

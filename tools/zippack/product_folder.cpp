@@ -119,7 +119,12 @@ void checkEntries(std::vector<Entry>& entries, const std::string& folder) {
     }
     std::map<std::u32string, const Entry*> byUpperCase;
     for (Entry& e : entries) {
-        if (!toGbk(e.shown, e.name)) fail(e.shown, "the name has characters that GBK cannot hold");
+        // GBK where it holds the name, as the archive's names have always
+        // been; UTF-8 (marked so) for a name in any other script.
+        if (!toGbk(e.shown, e.name)) {
+            e.name = e.shown;
+            e.utf8 = true;
+        }
         if (e.shown.find('\\') != std::string::npos)
             fail(e.shown, "the name holds a backslash, which Windows takes for a folder separator");
         if (NameFault fault = nameFault(e.shown.c_str())) fail(e.shown, describeNameFault(fault));

@@ -9,7 +9,8 @@
 struct Entry {
     std::filesystem::path source;  // the file or folder whose content is packed (links followed)
     std::string shown;             // relative UTF-8 name, for messages; folders end in "/"
-    std::string name;              // archive name: GBK, "/" separators, folders end in "/"
+    std::string name;              // archive name: GBK, else UTF-8 (utf8); "/" separators, folders end in "/"
+    bool utf8 = false;             // the name is UTF-8: GBK cannot hold it
     bool folder = false;
     uint64_t size = 0;
 };
@@ -22,7 +23,7 @@ struct Entry {
 // Refuses, through fail() and naming the file: an empty folder, a missing
 // program, a program that is empty or not a Windows program, a link that is dangling, leads out of the folder or to a folder
 // that holds it, anything that is neither a file nor a folder, more than
-// 65,535 entries, a name GBK cannot hold, a name Windows cannot hold as a
+// 65,535 entries, a name Windows cannot hold as a
 // file (a device name, a trailing dot or space, a forbidden character), a
 // name with a backslash, a name of 260 UTF-16 units or more, a file of 4 GB
 // or more, and two paths that differ only in letter case.

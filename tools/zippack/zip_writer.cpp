@@ -8,7 +8,7 @@
 namespace {
 
 constexpr uint64_t kLimit = kClassicLimit;  // the writer makes no ZIP64 records
-constexpr uint16_t kVersionFile = kVersionDeflate;
+constexpr uint16_t kVersionMadeBy = kVersionDeflate;
 constexpr uint16_t kVersionFolder = kVersionStored;
 constexpr uint32_t kAttributeFile = kAttributeArchive;
 
@@ -38,6 +38,10 @@ std::vector<unsigned char> ntfsTimes(int64_t unixSeconds) {
     return field;
 }
 
+uint16_t versionNeeded(bool folder, uint16_t method) {
+    return folder ? kVersionFolder : method == kMethodLzma ? kVersionLzma : kVersionDeflate;
+}
+
 }  // namespace
 
 ZipWriter::ZipWriter(std::FILE* out, int64_t unixSeconds)
@@ -48,23 +52,25 @@ bool ZipWriter::write(const void* bytes, size_t count) {
     return std::fwrite(bytes, 1, count, out_) == count;
 }
 
-bool ZipWriter::addFolder(const std::string& name) { return addEntry(name, true, nullptr); }
+bool ZipWriter::addFolder(const std::string& name, bool utf8) { return addEntry(name, utf8, true, nullptr); }
 
-bool ZipWriter::addFile(const std::string& name, const DeflatedData& data) {
-    return addEntry(name, false, &data);
+bool ZipWriter::addFile(const std::string& name, bool utf8, const CompressedData& data) {
+    return addEntry(name, utf8, false, &data);
 }
 
-bool ZipWriter::addEntry(const std::string& name, bool folder, const DeflatedData* data) {
-    uint64_t compressed = data ? data->bytes.size() : 0;
+bool ZipWriter::addEntry(const std::string& name, bool utf8, bool folder, const CompressedData* data) {
+    uint64_t compressed = data ? data->compressedSize() : 0;
     uint64_t size = data ? data->size : 0;
     if (position_ + kLocalHeaderSize + name.size() + compressed >= kLimit || size >= kLimit) return false;
-    Record r{name, folder, data && data->text, data ? data->crc : 0, static_cast<uint32_t>(compressed),
-             static_cast<uint32_t>(size), static_cast<uint32_t>(position_)};
+    const uint16_t flags = static_cast<uint16_t>((data ? data->flags : 0) | (utf8 ? kFlagUtf8 : 0));
+    Record r{name, folder, data && data->text, data ? data->method : kMethodStored, flags,
+             data ? data->crc : 0, static_cast<uint32_t>(compressed), static_cast<uint32_t>(size),
+             static_cast<uint32_t>(position_)};
     std::vector<unsigned char> header;
     put(header, kLocalHeaderSignature, 4);
-    put(header, folder ? kVersionFolder : kVersionFile, 2);
-    put(header, 0, 2);  // flags
-    put(header, folder ? kMethodStored : kMethodDeflated, 2);
+    put(header, versionNeeded(r.folder, r.method), 2);
+    put(header, r.flags, 2);
+    put(header, r.method, 2);
     put(header, dosTime_, 4);
     put(header, r.crc, 4);
     put(header, r.compressedSize, 4);
@@ -73,17 +79,19 @@ bool ZipWriter::addEntry(const std::string& name, bool folder, const DeflatedDat
     put(header, 0, 2);  // no local extra field
     header.insert(header.end(), name.begin(), name.end());
     records_.push_back(r);
-    return write(header.data(), header.size()) && (!data || write(data->bytes.data(), compressed));
+    if (!write(header.data(), header.size())) return false;
+    position_ += compressed;
+    return !data || data->copyTo(out_);
 }
 
 bool ZipWriter::finish() {
     std::vector<unsigned char> central;
     for (const Record& r : records_) {
         put(central, kCentralRecordSignature, 4);
-        put(central, kVersionFile, 2);  // made by: 2.0 on MS-DOS
-        put(central, r.folder ? kVersionFolder : kVersionFile, 2);
-        put(central, 0, 2);  // flags
-        put(central, r.folder ? kMethodStored : kMethodDeflated, 2);
+        put(central, kVersionMadeBy, 2);  // 2.0 on MS-DOS
+        put(central, versionNeeded(r.folder, r.method), 2);
+        put(central, r.flags, 2);
+        put(central, r.method, 2);
         put(central, dosTime_, 4);
         put(central, r.crc, 4);
         put(central, r.compressedSize, 4);

@@ -1,14 +1,19 @@
 // zippack: packs a product folder into the installer's product archive.
 //
-//   zippack [--as NAME] --program NAME --time SECONDS [--level N] [--threads N]
-//           [--progress] FOLDER ARCHIVE
+//   zippack [--as NAME] --program NAME --time SECONDS [--compression deflate|lzma]
+//           [--level N] [--threads N] [--progress] FOLDER ARCHIVE
 //
 // --as names the command in messages instead of "zippack" (the packing
 // command passes its own name).
 // NAME is the product's program without ".exe" (UTF-8), SECONDS the Unix time
-// stamped on every entry (tools/shared/pack_time.h). --level is zlib's
-// compression level, 1 (fastest) to 9 (smallest), default 6. --threads sets how many files are deflated at
-// once (default: one per core); the archive's bytes do not depend on it.
+// stamped on every entry (tools/shared/pack_time.h). --compression picks
+// deflate (the default) or LZMA for every file; --level is the method's
+// level: zlib's 1 (fastest) to 9 (smallest), default 6, or xz's presets 0
+// to 9, default 9 (compress_file.h). --threads sets how many files are
+// compressed at once (default: one per core); the archive's bytes do not
+// depend on it. Compressed files wait for their turn in memory up to 1 MB
+// each, beyond that in unlinked temporary files beside ARCHIVE, so memory
+// stays bounded whatever the product's size.
 // --progress shows progress on stderr and prints a summary on stdout.
 //
 // The archive is what the installer's extractor expects (see zip_writer.h),
@@ -31,7 +36,7 @@
 
 #include "tools/shared/pack_time.h"
 #include "tools/zippack/failure.h"
-#include "tools/zippack/ordered_deflate.h"
+#include "tools/zippack/ordered_compress.h"
 #include "tools/zippack/product_folder.h"
 #include "tools/zippack/progress.h"
 #include "tools/zippack/zip_writer.h"
@@ -45,8 +50,8 @@ const char* g_name = "zippack";  // what messages start with
 
 [[noreturn]] void usage() {
     std::fprintf(stderr,
-                 "usage: zippack [--as NAME] --program NAME --time SECONDS [--level N] [--threads N] "
-                 "[--progress] FOLDER ARCHIVE\n");
+                 "usage: zippack [--as NAME] --program NAME --time SECONDS [--compression deflate|lzma] "
+                 "[--level N] [--threads N] [--progress] FOLDER ARCHIVE\n");
     std::exit(2);
 }
 
@@ -64,18 +69,18 @@ std::FILE* createPartial(const std::string& archive) {
     return out;
 }
 
-// Deflates and writes every entry into `out` (the archive `name`), then the
-// central directory; ends the run through fail() on any problem. Answers the
-// archive's size.
+// Compresses and writes every entry into `out` (the archive `name`), then
+// the central directory; ends the run through fail() on any problem.
+// Answers the archive's size.
 uint64_t writeArchive(const std::vector<Entry>& entries, const std::string& name, std::FILE* out,
-                      int64_t seconds, unsigned threads, int level, Progress& shown) {
+                      int64_t seconds, unsigned threads, const Compression& compression, Progress& shown) {
     ZipWriter zip(out, seconds);
     std::string problem;
     size_t at = 0;
-    auto take = [&](size_t i, DeflatedData& data, const std::string& error) {
+    auto take = [&](size_t i, CompressedData& data, const std::string& error) {
         const Entry& e = entries[at = i];
         problem = error;
-        if (problem.empty() && !(e.folder ? zip.addFolder(e.name) : zip.addFile(e.name, data))) {
+        if (problem.empty() && !(e.folder ? zip.addFolder(e.name, e.utf8) : zip.addFile(e.name, e.utf8, data))) {
             problem = std::ferror(out)
                           ? std::string("the archive cannot be written: ") + std::strerror(errno)
                           : "the archive passes 4 GiB here; offsets and sizes must fit in 32 bits";
@@ -83,7 +88,8 @@ uint64_t writeArchive(const std::vector<Entry>& entries, const std::string& name
         if (problem.empty()) shown.entryWritten(!e.folder, e.size);
         return problem.empty();
     };
-    bool complete = deflateInOrder(entries, threads, level, take);
+    const std::string spillFolder = fs::path(name).parent_path().string();
+    bool complete = compressInOrder(entries, threads, compression, spillFolder, take);
     shown.finish();
     if (!complete) fail(entries[at].shown, problem);
     if (!zip.finish()) {
@@ -105,7 +111,8 @@ int main(int argc, char** argv) {
     std::string program, folder, archive;
     int64_t seconds = -1;
     unsigned threads = std::thread::hardware_concurrency();
-    int level = kDefaultLevel;
+    Compression compression;
+    int level = -1;
     bool progress = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -116,9 +123,13 @@ int main(int argc, char** argv) {
         } else if (arg == "--time" && i + 1 < argc) {
             std::string problem = packTimeProblem(argv[++i], &seconds);
             if (!problem.empty()) fail("--time " + std::string(argv[i]), problem);
+        } else if (arg == "--compression" && i + 1 < argc) {
+            if (!parseMethod(argv[++i], &compression.method))
+                fail("--compression " + std::string(argv[i]), "needs deflate or lzma");
         } else if (arg == "--level" && i + 1 < argc) {
-            level = std::atoi(argv[++i]);
-            if (level < 1 || level > 9) fail("--level", "needs a level from 1 to 9");
+            char* end = nullptr;
+            level = static_cast<int>(std::strtol(argv[++i], &end, 10));
+            if (end == argv[i] || *end != '\0' || level < 0) level = 99;
         } else if (arg == "--threads" && i + 1 < argc) {
             threads = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
             if (threads == 0) fail("--threads", "needs a number of 1 or more");
@@ -133,6 +144,9 @@ int main(int argc, char** argv) {
         }
     }
     if (program.empty() || folder.empty() || archive.empty() || seconds < 0) usage();
+    compression.level = level < 0 ? defaultLevel(compression.method) : level;
+    if (!levelFits(compression.method, compression.level))
+        fail("--level", std::string("needs a level from ") + levelRange(compression.method));
 
     const std::vector<Entry> entries = listProductFolder(folder, program + ".exe");
     uint64_t files = 0, bytes = 0;
@@ -142,7 +156,7 @@ int main(int argc, char** argv) {
     }
     std::FILE* out = createPartial(archive);
     Progress shown(progress, files, bytes);
-    uint64_t size = writeArchive(entries, archive, out, seconds, threads, level, shown);
+    uint64_t size = writeArchive(entries, archive, out, seconds, threads, compression, shown);
     if (std::fclose(out) != 0) fail(archive, std::string("cannot be written: ") + std::strerror(errno));
     std::error_code error;
     fs::rename(g_partial, archive, error);

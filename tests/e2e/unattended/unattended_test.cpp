@@ -211,16 +211,7 @@ TEST_F(Unattended, WindowWithWingetsInteractiveSwitches) {
     InstallerSession s({}, L"/LOG=\"" + wide(logPath) + L"\" /D=" + folder);
     ASSERT_TRUE(s.ok());
     EXPECT_EQ(s.text(kInstallLabel), folder);
-    s.click(kStartButton);
-    MessageBoxSeen warning = waitMessageBox(s.process());
-    ASSERT_TRUE(clickMessageBoxButton(warning.box, IDOK));
-    MessageBoxSeen completion = waitMessageBox(s.process(), 180000);
-    ASSERT_NE(completion.box, nullptr);
-    EXPECT_EQ(completion.title, L"温馨提示：");
-    ASSERT_TRUE(clickMessageBoxButton(completion.box, IDNO));
-    DWORD code = 1;
-    ASSERT_TRUE(s.waitExit(60000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(installThroughWindow(s));
     expectProductInstalled(folder);
     EXPECT_TRUE(exists(desktopShortcut()));
     expectNoTemporaryArchive();
@@ -237,16 +228,7 @@ TEST_F(Unattended, WindowWithWingetsInteractiveSwitches) {
 // desktop shortcut.
 TEST_F(Unattended, WindowWithoutShortcut) {
     InstallerSession s({}, L"/NOSHORTCUT");
-    ASSERT_TRUE(s.ok());
-    s.click(kStartButton);
-    MessageBoxSeen warning = waitMessageBox(s.process());
-    ASSERT_TRUE(clickMessageBoxButton(warning.box, IDOK));
-    MessageBoxSeen completion = waitMessageBox(s.process(), 180000);
-    ASSERT_NE(completion.box, nullptr);
-    ASSERT_TRUE(clickMessageBoxButton(completion.box, IDNO));
-    DWORD code = 1;
-    ASSERT_TRUE(s.waitExit(60000, &code));
-    EXPECT_EQ(code, 0u);
+    ASSERT_TRUE(installThroughWindow(s));
     expectProductInstalled(kDefaultFolder);
     EXPECT_FALSE(exists(desktopShortcut()));
 }

@@ -81,18 +81,7 @@ void installThroughWindow(const std::wstring& installer = L"") {
     if (!installer.empty()) SetEnvironmentVariableW(L"INSTALLER", installer.c_str());
     InstallerSession s;
     SetEnvironmentVariableW(L"INSTALLER", usual.c_str());
-    ASSERT_TRUE(s.ok());
-    s.click(kStartButton);
-    MessageBoxSeen warning = waitMessageBox(s.process());
-    ASSERT_NE(warning.box, nullptr);
-    ASSERT_TRUE(clickMessageBoxButton(warning.box, IDOK));
-    MessageBoxSeen completion = waitMessageBox(s.process(), 180000);
-    ASSERT_NE(completion.box, nullptr);
-    ASSERT_EQ(completion.text, L"安装完成！\r\n点<是>将启动软件\r\n点<否>不启动,可以在桌面启动软件");
-    ASSERT_TRUE(clickMessageBoxButton(completion.box, IDNO));
-    DWORD code = 1;
-    ASSERT_TRUE(s.waitExit(60000, &code));
-    ASSERT_EQ(code, 0u);
+    ASSERT_TRUE(installThroughWindow(s));
 }
 
 // Installs with /S and `switches`; the installer must end with 0.
