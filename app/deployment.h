@@ -9,6 +9,7 @@
 // The exit codes of a run, the numbers deployment tools know.
 enum UnattendedExit : int32_t {
     ExitInstalled = 0,
+    ExitProductRunning = 32,     // ERROR_SHARING_VIOLATION: the product runs from the install folder
     ExitBadCommandLine = 87,     // ERROR_INVALID_PARAMETER
     ExitUserEnded = 1602,        // ERROR_INSTALL_USEREXIT
     ExitFailed = 1603,           // ERROR_INSTALL_FAILURE
@@ -23,8 +24,11 @@ struct ExitCodeFact {
 };
 constexpr ExitCodeFact kExitCodes[] = {
     {ExitInstalled, nullptr, "installed (or removed)"},
+    {ExitProductRunning, "packageInUse",
+     "the product is running from the install folder (named in the log); nothing was changed"},
     {ExitBadCommandLine, "invalidParameter", "the command line was refused"},
-    {ExitUserEnded, "cancelledByUser", "the user ended the run (the close mark, or No in the uninstaller's question)"},
+    {ExitUserEnded, "cancelledByUser",
+     "the user ended the run (the close mark, or No or Cancel in the uninstaller's boxes)"},
     {ExitFailed, "contactSupport", "the installation or removal failed; the log names why"},
     {ExitAnotherRunning, "installInProgress", "another installation of the product is running"},
     {ExitNeedsElevation, nullptr,
@@ -39,6 +43,7 @@ enum SwitchBit : uint32_t {
     SwitchNoShortcut = 1u << 3,  // /NOSHORTCUT
     SwitchLog = 1u << 4,         // /LOG=
     SwitchHelp = 1u << 5,        // /?, /HELP
+    SwitchCloseApplications = 1u << 6,  // /CLOSEAPPLICATIONS
     SwitchAllUsers = 1u << 7,    // /ALLUSERS: for every user of the machine
     SwitchCurrentUser = 1u << 8, // /CURRENTUSER: for the user who runs it
     SwitchNoStartMenu = 1u << 9, // /NOSTARTMENU
@@ -62,13 +67,16 @@ constexpr SwitchFact kSwitches[] = {
      "install for every user (the entry under HKLM, the shortcuts of all users); needs an elevated administrator"},
     {"CURRENTUSER", SwitchCurrentUser, nullptr, "install for the user who runs it (the default, also as SYSTEM)"},
     {"LOG", SwitchLog, "FILE", "write the run to FILE as UTF-8 lines"},
+    {"CLOSEAPPLICATIONS", SwitchCloseApplications, nullptr,
+     "ask the programs running from the install folder to close and wait up to 30 s; still running: the window "
+     "asks the user, /S and /SILENT end with 32"},
     {"?", SwitchHelp, nullptr, "show the switches and exit codes"},
     {"HELP", SwitchHelp, nullptr, "the same as /?"},
 };
 constexpr uint32_t kInstallerSwitches = SwitchVerySilent | SwitchSilent | SwitchFolder | SwitchNoShortcut |
                                         SwitchLog | SwitchHelp | SwitchAllUsers | SwitchCurrentUser |
-                                        SwitchNoStartMenu;
-constexpr uint32_t kUninstallerSwitches = SwitchVerySilent | SwitchLog;
+                                        SwitchNoStartMenu | SwitchCloseApplications;
+constexpr uint32_t kUninstallerSwitches = SwitchVerySilent | SwitchLog | SwitchCloseApplications;
 
 // The installed-apps entry: below the hive, the parent key and the entry's
 // key name, "<company folder>_<product name>" (the same for every version

@@ -22,8 +22,8 @@ const InstallStep kFinishPictureStep = {showFinishPicture, nullptr};
 
 // In order; the first ones by InstallStepIndex.
 const InstallStep* const kSteps[] = {
-    &kScopeStep,        &kArchiveStep,   &kFolderStep,   &kExtractStep, &kFinishPictureStep,
-    &kDesktopShortcutStep, &kStartMenuStep, &kRegisterStep,
+    &kScopeStep,         &kArchiveStep,         &kFolderStep,    &kRunningProductStep, &kExtractStep,
+    &kFinishPictureStep, &kDesktopShortcutStep, &kStartMenuStep, &kRegisterStep,
 };
 constexpr int kStepCount = sizeof kSteps / sizeof kSteps[0];
 
@@ -47,5 +47,5 @@ int32_t runInstallation(InstallRun& run, void (*completed)(InstallRun& run)) {
     for (int i = started - 1; i >= 0; --i)
         if (kSteps[i]->end) kSteps[i]->end(run, !done);
     if (cancelled) logLine({kLogClosedByUser});
-    return done ? ExitInstalled : cancelled ? ExitUserEnded : ExitFailed;
+    return done ? ExitInstalled : cancelled ? ExitUserEnded : run.failureCode;
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "app/deployment.h"
 #include "app/product.h"
 #include "app/registration.h"
 #include "app/scope_rules.h"
@@ -23,6 +24,7 @@ struct InstallRun {
     WideText folder;          // the install folder, fixed at the start
     bool desktopShortcut = true;
     bool startMenuShortcut = true;
+    bool closeApplications = false;  // /CLOSEAPPLICATIONS: programs running from the folder are asked to close
 
     // Set from another thread when the user ends the run: honoured until the
     // product is in place, after which the run completes.
@@ -33,6 +35,7 @@ struct InstallRun {
     bool extracted = false;
     InstallList made;      // what the install list records: shortcuts, files, folders
     int failedStep = -1;   // index of the step that stopped the run, -1 for none
+    int32_t failureCode = ExitFailed;  // the exit code of a failed run; a step may name another
 };
 
 // The first steps, by index, for what the window tells of their failure.
@@ -46,7 +49,8 @@ enum InstallStepIndex : int {
 // steps that ran are taken back in reverse order. `completed`, when given,
 // runs once every step has, before the steps let go of what they hold (the
 // temporary archive, the install folder): the window's completion box.
-// Answers the exit code: ExitInstalled, ExitFailed or ExitUserEnded.
+// Answers the exit code: ExitInstalled, ExitUserEnded, or for a failure the
+// run's failureCode (ExitFailed unless the failed step named another).
 int32_t runInstallation(InstallRun& run, void (*completed)(InstallRun& run) = nullptr);
 
 // The status line, when the run has a window.
@@ -70,6 +74,7 @@ struct InstallStep {
 extern const InstallStep kScopeStep;           // step_scope.cpp
 extern const InstallStep kArchiveStep;         // step_archive.cpp
 extern const InstallStep kFolderStep;          // step_folder.cpp
+extern const InstallStep kRunningProductStep;  // step_running_product.cpp
 extern const InstallStep kExtractStep;         // step_extract.cpp
 extern const InstallStep kDesktopShortcutStep; // step_shortcut.cpp
 extern const InstallStep kStartMenuStep;       // step_start_menu.cpp

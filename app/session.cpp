@@ -24,6 +24,7 @@ RunMode mode = RunMode::Window;
 InstallScope scope = InstallScope::CurrentUser;
 bool noShortcut = false;
 bool noStartMenu = false;
+bool closeApplications = false;
 WideText folderGiven;
 OwnedHandle installationMutex;  // held until the process ends
 std::atomic<bool> windowRunGoing{false};
@@ -51,6 +52,7 @@ void prepare(InstallRun& run, RunMode runMode, WideText folder) {
     run.folder = static_cast<WideText&&>(folder);
     run.desktopShortcut = !noShortcut;
     run.startMenuShortcut = !noStartMenu;
+    run.closeApplications = closeApplications;
 }
 
 // The window's completion: the box, the product on Yes, the bar hidden.
@@ -63,12 +65,14 @@ void completeInWindow(InstallRun& run) {
 
 // The window's installation on its worker. A folder that cannot take the
 // product leaves the window for another try; an archive that cannot be
-// written ends the installer.
+// written ends the installer, and so does Cancel in the box of a running
+// product, as the close mark would.
 DWORD WINAPI windowWorker(void*) {
     CoInitialize(nullptr);
     InstallRun run;
     prepare(run, RunMode::Window, installFolder());  // read once: later choices change nothing
-    if (runInstallation(run, completeInWindow) == ExitInstalled) exitInstaller(0);
+    const int32_t code = runInstallation(run, completeInWindow);
+    if (code == ExitInstalled || code == ExitUserEnded) exitInstaller(0);
     if (run.failedStep == StepScope || run.failedStep == StepArchive) {
         showMessageBox(run.failedStep == StepScope ? kInstalledInOtherScopeBox : kWriteFailed, 0);
         exitInstaller(0);
@@ -97,6 +101,7 @@ void takeCommandLine() {
     else if (line.given & SwitchSilent) mode = RunMode::ProgressWindow;
     noShortcut = (line.given & SwitchNoShortcut) != 0;
     noStartMenu = (line.given & SwitchNoStartMenu) != 0;
+    closeApplications = (line.given & SwitchCloseApplications) != 0;
 
     if (parsed == CommandLineOk && (line.given & SwitchHelp)) {
         showMessageBox(kUsageText, MB_ICONINFORMATION, kUsageTitle);

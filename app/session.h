@@ -19,7 +19,8 @@ void claimInstallation();
 
 // The window's start button: the warning box, then the installation on a
 // worker; after it the completion box (and the product on Yes), or the
-// failure's box.
+// failure's box. Cancel in the box of a program running from the install
+// folder ends the window with 0, as its close mark does.
 void onStartClicked();
 // /S: installs without a window and ends the process with the exit code.
 [[noreturn]] void installWithoutWindow();

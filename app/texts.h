@@ -46,6 +46,13 @@ constexpr char kUninstallEntryKept[] = "卸载未完成！无法删除“应用�
 constexpr char kUninstallNoList[] = "卸载未完成！找不到卸载清单：\r\n";
 constexpr char kUninstallUserSaidNo[] = "用户取消了卸载";
 constexpr char kUninstallLogKept[] = "已保留：";
+
+// A program running from the install folder (installer and uninstaller): the
+// programs go between the parts, one a line.
+constexpr char kProductRunning[] = "以下程序正在运行，请先关闭：\r\n";
+constexpr char kProductRunningInstall[] = "\r\n\r\n关闭后点<重试>继续安装，点<取消>退出安装。";
+constexpr char kProductRunningUninstall[] = "\r\n\r\n关闭后点<重试>继续卸载，点<取消>放弃卸载。";
+constexpr char kStatusClosingProduct[] = "正在关闭运行中的程序..";
 // The command line (/? and a refused line)
 constexpr char kUsageTitle[] = "安装程序的命令行";
 constexpr char kUsageText[] =
@@ -59,9 +66,11 @@ constexpr char kUsageText[] =
     "/ALLUSERS\t为所有用户安装（需要管理员权限）\r\n"
     "/CURRENTUSER\t只为当前用户安装（默认）\r\n"
     "/LOG=文件\t把安装过程写入 UTF-8 日志\r\n"
+    "/CLOSEAPPLICATIONS\t先请安装目录中正在运行的程序关闭（最多等待 30 秒）\r\n"
     "/? 或 /HELP\t显示本说明\r\n\r\n"
     "退出代码：0 安装成功，1602 用户取消，1603 安装失败，\r\n"
-    "1618 另一个安装正在进行，87 命令行有误，740 需要管理员权限";
+    "1618 另一个安装正在进行，87 命令行有误，740 需要管理员权限，\r\n"
+    "32 程序正在运行";
 constexpr char kBadSwitch[] = "无法识别的选项：";
 constexpr char kBadFolder[] = "安装目录无效：";
 constexpr char kBothScopes[] = "/ALLUSERS 与 /CURRENTUSER 只能选一个";
@@ -93,6 +102,9 @@ constexpr char kLogNoStartMenu[] = "不创建开始菜单快捷方式 (/NOSTARTM
 constexpr char kLogClosedByUser[] = "用户关闭了安装程序";
 constexpr char kLogBadCommandLine[] = "命令行有误：";
 constexpr char kLogAnotherRunning[] = "另一个安装正在进行";
+constexpr char kLogProductRunning[] = "程序正在运行：";
+constexpr char kLogClosingProduct[] = "请求程序关闭 (/CLOSEAPPLICATIONS)：";
+constexpr char kLogProductClosed[] = "安装目录中已没有正在运行的程序";
 constexpr char kLogExitCode[] = "退出代码：";
 constexpr char kLogForCurrentUser[] = "安装范围：当前用户";
 constexpr char kLogForAllUsers[] = "安装范围：所有用户";

@@ -1,9 +1,10 @@
 // The uninstaller: removes what the product's installations made, as the
 // install list beside it says (removal_plan.h), in UTF-16 throughout, from
-// the scope the list names. Exit codes: 0 removed, 1602 the user said No,
-// 1603 something could not be removed (the list then stays for another
-// try), 740 an installation for every user without an elevated
-// administrator under /S, 87 a bad switch.
+// the scope the list names. Exit codes: 0 removed, 1602 the user said No
+// (or Cancel while the product runs), 32 with /S while the product runs
+// from the install folder, 1603 something could not be removed (the list
+// then stays for another try), 740 an installation for every user without
+// an elevated administrator under /S, 87 a bad switch.
 #include <windows.h>
 #include <objbase.h>
 
@@ -13,6 +14,7 @@
 #include "app/install_list_file.h"
 #include "app/installed_entry.h"
 #include "app/run_log.h"
+#include "app/running_product.h"
 #include "app/shell_link.h"
 #include "app/texts.h"
 #include "runtime/owners.h"
@@ -21,10 +23,11 @@
 namespace {
 
 struct Run {
-    bool silent = false;  // /S: no box at all
-    bool listed = false;  // the install list was read
-    WideText self;        // this program's file
-    WideText folder;      // the install folder, no trailing backslash
+    bool silent = false;             // /S: no box at all
+    bool closeApplications = false;  // /CLOSEAPPLICATIONS
+    bool listed = false;             // the install list was read
+    WideText self;                   // this program's file
+    WideText folder;                 // the install folder, no trailing backslash
     InstallList list;
 };
 
@@ -141,6 +144,33 @@ const RemovalAction* firstHeldFile(const List<RemovalAction>& plan) {
     return nullptr;
 }
 
+// Before anything is removed, no program may run from the install folder
+// (running_product.h): with /CLOSEAPPLICATIONS they are first asked to close
+// and waited for; then the box asks the user to close them (Retry looks
+// again), and /S ends. Every program found is named in the log. Answers
+// ExitInstalled to go on, or the exit code.
+DWORD untilNoProgramRuns(Run& run) {
+    List<RunningProgram> running = runningPrograms(run.folder);
+    if (!running.count()) return ExitInstalled;
+    if (run.closeApplications) {
+        for (const RunningProgram& program : running) logLine({kLogClosingProduct, program.name});
+        running = closeRunningPrograms(run.folder, running);
+    }
+    while (running.count()) {
+        for (const RunningProgram& program : running) logLine({kLogProductRunning, program.name});
+        if (run.silent) return ExitProductRunning;
+        WideText text = wideConcat({WideText(kProductRunning), runningProgramNames(running),
+                                    WideText(kProductRunningUninstall)});
+        if (box(run, text, MB_RETRYCANCEL | MB_ICONWARNING) != IDRETRY) {
+            logLine({kUninstallUserSaidNo});
+            return ExitUserEnded;
+        }
+        running = runningPrograms(run.folder);
+    }
+    logLine({kLogProductClosed});
+    return ExitInstalled;
+}
+
 // Carries out the plan; false, with the message in *blocked, when a file or
 // the entry could not be removed.
 bool carryOut(Run& run, const List<RemovalAction>& plan, WideText* blocked) {
@@ -211,6 +241,7 @@ DWORD uninstall(Run& run) {
         logLine({kUninstallUserSaidNo});
         return ExitUserEnded;
     }
+    if (DWORD code = untilNoProgramRuns(run)) return code;
     WideText blocked;
     if (!carryOut(run, planRemoval(run.list, run.folder, desktopFolder()), &blocked)) {
         WideText message = blocked.empty()
@@ -234,6 +265,7 @@ DWORD uninstall(Run& run) {
 bool takeCommandLine(Run& run, CommandLine* line) {
     if (parseArguments(argumentsOf(GetCommandLineW()), kUninstallerSwitches, line) != CommandLineOk) return false;
     run.silent = (line->given & SwitchVerySilent) != 0;
+    run.closeApplications = (line->given & SwitchCloseApplications) != 0;
     return true;
 }
 

@@ -43,6 +43,8 @@ TEST(CommandLine, SwitchesValuesAndRefusals) {
         {L"/S /NoShortcut -?", CommandLineOk, SwitchVerySilent | SwitchNoShortcut | SwitchHelp, L"",
          L"", L""},
         {L"/help", CommandLineOk, SwitchHelp, L"", L"", L""},
+        {L"/S /CloseApplications", CommandLineOk, SwitchVerySilent | SwitchCloseApplications, L"", L"", L""},
+        {L"/CLOSEAPPLICATION", CommandLineUnknownSwitch, 0, L"", L"", L"/CLOSEAPPLICATION"},
         // "/D=" takes the rest of the line, spaces and all, trailing blanks cut.
         {L"/S /D=C:\\Program Files\\我的 软件  ", CommandLineOk, SwitchVerySilent | SwitchFolder,
          L"C:\\Program Files\\我的 软件", L"", L""},

@@ -279,7 +279,8 @@ TEST(RemovalPlan, EarlierVersionsDesktopShortcut) {
     EXPECT_EQ(plan[3], L"entry Co_P in HKCU");
 }
 
-// The uninstaller takes the installer's /S (and /VERYSILENT) and /LOG= only.
+// The uninstaller takes the installer's /S (and /VERYSILENT), /LOG= and
+// /CLOSEAPPLICATIONS only.
 TEST(UninstallCommandLine, TheUninstallersSwitches) {
     struct Case {
         const wchar_t* line;
@@ -291,6 +292,7 @@ TEST(UninstallCommandLine, TheUninstallersSwitches) {
         {L"uninstall.exe /s", true, true, L""},
         {L"uninstall.exe /LOG=C:\\u.log /S", true, true, L"C:\\u.log"},
         {L"uninstall.exe /log=\"C:\\a b\\卸载.log\"", true, false, L"C:\\a b\\卸载.log"},
+        {L"uninstall.exe /S -closeapplications", true, true, L""},
         {L"uninstall.exe /SILENT", false, false, L""},
         {L"uninstall.exe /D=C:\\x", false, false, L""},
         {L"uninstall.exe /NOSHORTCUT", false, false, L""},
@@ -303,6 +305,8 @@ TEST(UninstallCommandLine, TheUninstallersSwitches) {
         EXPECT_EQ(accepted, c.accepted) << testing::PrintToString(std::wstring(c.line));
         if (!accepted) continue;
         EXPECT_EQ((line.given & SwitchVerySilent) != 0, c.silent) << testing::PrintToString(std::wstring(c.line));
+        EXPECT_EQ((line.given & SwitchCloseApplications) != 0, wcsstr(c.line, L"closeapplications") != nullptr)
+            << testing::PrintToString(std::wstring(c.line));
         EXPECT_EQ(std::wstring(line.log.p, line.log.n), c.log);
     }
 }

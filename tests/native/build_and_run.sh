@@ -18,7 +18,8 @@ if [ ! -f "$OUT/obj/gtest.a" ]; then
   ar rcs "$OUT/obj/gtest.a" "$OUT/obj/gtest-all.o" "$OUT/obj/gtest_main.o"
 fi
 SOURCES=(runtime/text.cpp runtime/wide_text.cpp runtime/runtime_posix.cpp
-         app/registration.cpp app/command_line.cpp app/install_rules.cpp uninstall/removal_plan.cpp
+         app/registration.cpp app/command_line.cpp app/install_rules.cpp app/running_rules.cpp
+         uninstall/removal_plan.cpp
          tests/native/pure_rules_test.cpp)
 objects=()
 for src in "${SOURCES[@]}"; do

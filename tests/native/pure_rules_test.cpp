@@ -10,6 +10,7 @@
 #include "app/command_line.h"
 #include "app/install_rules.h"
 #include "app/registration.h"
+#include "app/running_rules.h"
 #include "uninstall/removal_plan.h"
 
 namespace {
@@ -112,6 +113,81 @@ TEST(CommandLine, EveryCutOfAWholeLine) {
             normaliseInstallFolder(parsed.folder, out, kFolderCapacity);
         }
     }
+}
+
+// A program's image in the install folder or below it, and what only looks
+// so: letter case, "\\?\" prefixes, "/" and trailing separators aside; a
+// folder whose name merely begins the same never holds it.
+TEST(RunningProduct, ImageLiesInFolder) {
+    struct Case {
+        const wchar_t* image;
+        const wchar_t* folder;
+        bool inside;
+    } cases[] = {
+        {L"C:\\A\\x.exe", L"C:\\A", true},
+        {L"C:\\A\\b\\c\\x.exe", L"C:\\A", true},
+        {L"C:\\A\\x.exe", L"C:\\A\\", true},
+        {L"C:\\A\\x.exe", L"C:\\A\\\\", true},
+        {L"C:\\AB\\x.exe", L"C:\\A", false},
+        {L"C:\\A.exe", L"C:\\A", false},
+        {L"C:\\A", L"C:\\A", false},
+        {L"C:\\A\\", L"C:\\A", false},
+        {L"C:\\", L"C:\\A", false},
+        {L"", L"C:\\A", false},
+        {L"C:\\A\\x.exe", L"", false},
+        {L"C:\\A\\x.exe", L"\\", false},
+        {L"C:\\A\\x.exe", L"\\\\?\\", false},
+        {L"D:\\A\\x.exe", L"C:\\A", false},
+        {L"C:\\B\\A\\x.exe", L"C:\\A", false},
+        // Letter case, in the scripts the file system folds.
+        {L"c:\\zorvane\\X.EXE", L"C:\\Zorvane", true},
+        {L"C:\\S\u00d8REN\\x.exe", L"C:\\S\u00f8ren", true},
+        {L"C:\\\u0141\u00d3D\u0179\\x.exe", L"C:\\\u0142\u00f3d\u017a", true},
+        {L"C:\\\u041f\u0420\u041e\u0413\u0420\u0410\u041c\u041c\u042b\\x.exe",
+         L"C:\\\u043f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u044b", true},
+        {L"C:\\\u0395\u039b\u039b\u0391\u03a3\\x.exe", L"C:\\\u03b5\u03bb\u03bb\u03b1\u03c2", true},
+        {L"C:\\\uff21\\x.exe", L"C:\\\uff41", true},
+        {L"C:\\\u0130\\x.exe", L"C:\\\u0131", false},
+        {L"C:\\Zorvane\u8f6f\u4ef6\\\u5de5\u5177\\\u5de5\u5177.exe", L"C:\\zorvane\u8f6f\u4ef6\\\u5de5\u5177", true},
+        {L"C:\\\u5de5\u5177\u4e8c\\x.exe", L"C:\\\u5de5\u5177", false},
+        // Prefixes and separators.
+        {L"\\\\?\\C:\\A\\x.exe", L"C:\\A", true},
+        {L"C:\\A\\x.exe", L"\\\\?\\c:\\a", true},
+        {L"\\\\.\\C:\\A\\x.exe", L"C:\\A", true},
+        {L"\\\\?\\UNC\\server\\share\\A\\x.exe", L"\\\\server\\share\\A", true},
+        {L"\\\\server\\share\\A\\x.exe", L"\\\\?\\unc\\SERVER\\share\\A\\", true},
+        {L"\\\\server\\share\\A\\x.exe", L"\\\\server\\share\\AB", false},
+        {L"\\\\?\\C:\\A\\x.exe", L"\\\\C:\\A", false},
+        {L"C:/A/x.exe", L"C:\\A", true},
+        {L"C:\\A\\x.exe", L"C:/A/", true},
+        {L"\\\\?\\UN", L"C:\\A", false},
+        {L"\\\\?", L"\\\\?\\UNC", false},
+    };
+    for (const Case& c : cases) {
+        std::string shown = std::string(utf8FromWide(c.image).c_str()) + " in " + utf8FromWide(c.folder).c_str();
+        EXPECT_EQ(imageLiesIn(c.image, c.folder), c.inside) << shown;
+        // Every shorter cut of the image, read to its end and no further.
+        const std::wstring image = c.image;
+        for (size_t n = 0; n < image.size(); ++n) imageLiesIn(image.substr(0, n).c_str(), c.folder);
+    }
+    EXPECT_FALSE(imageLiesIn(nullptr, L"C:\\A"));
+    EXPECT_FALSE(imageLiesIn(L"C:\\A\\x.exe", nullptr));
+}
+
+TEST(RunningProduct, ProgramFileNamesAndTheListOfPrograms) {
+    for (const wchar_t* name : {L"x.exe", L"X.EXE", L"\u5de5\u5177.Exe", L".exe"}) EXPECT_TRUE(isProgramFileName(name));
+    for (const wchar_t* name : {L"x.ex", L"exe", L"x.exe.txt", L"x.dll", L"", L"x.\uff45xe"})
+        EXPECT_FALSE(isProgramFileName(name));
+    List<RunningProgram> programs;
+    addRunningProgram(&programs, 8, 1, L"C:\\A\\x.exe");
+    addRunningProgram(&programs, 8, 0, L"x");  // the same process, found again
+    addRunningProgram(&programs, 9, 2, L"C:\\A\\b\\\u5de5\u5177.exe");
+    addRunningProgram(&programs, 10, 3, L"C:\\A\\x.exe");  // a second copy of a program
+    ASSERT_EQ(programs.count(), 3u);
+    EXPECT_STREQ(programs[0].name, L"C:\\A\\x.exe");
+    EXPECT_EQ(programs[0].started, 1u);
+    EXPECT_STREQ(runningProgramNames(programs).c_str(), L"C:\\A\\x.exe\r\nC:\\A\\b\\\u5de5\u5177.exe");
+    EXPECT_STREQ(runningProgramNames(List<RunningProgram>()).c_str(), L"");
 }
 
 TEST(InstallRules, DegeneratePaths) {

@@ -1027,6 +1027,7 @@ def winget(directory):
                 "  InstallLocation: /D=<INSTALLPATH>", "  Log: /LOG=\"<LOGPATH>\"",
                 f"InstallerSha256: {sha('identity.exe')}", f'InstallerUrl: "{INSTALLER_URL}"',
                 f'ProductCode: "{COMPANY}_{NAME}"', 'DisplayVersion: "2.5.1.0"',
+                "  - InstallerReturnCode: 32", "    ReturnResponse: packageInUse",
                 "  - InstallerReturnCode: 1602", "    ReturnResponse: cancelledByUser",
                 "  - InstallerReturnCode: 1603", "  - InstallerReturnCode: 1618", "  - InstallerReturnCode: 87",
                 "ManifestVersion: 1.6.0"]},
