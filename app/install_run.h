@@ -18,6 +18,7 @@
 enum class RunMode { Window, ProgressWindow, NoWindow };
 
 struct InstallRun {
+    RunMode mode = RunMode::NoWindow;
     bool withWindow = false;  // the window shows the run (the window, /SILENT)
     const ProductIdentity* product = nullptr;
     InstallScope scope = InstallScope::CurrentUser;

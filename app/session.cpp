@@ -46,6 +46,7 @@ constexpr int32_t kAnswerYes = 5;
 
 // A run as the options and the starting folder say.
 void prepare(InstallRun& run, RunMode runMode, WideText folder) {
+    run.mode = runMode;
     run.withWindow = runMode != RunMode::NoWindow;
     run.product = &product();
     run.scope = scope;
