@@ -113,11 +113,13 @@ void addProgramFiles(const WideText& folder, List<WideText>* files) {
 // has the file open; the shell and the system's critical processes are
 // never the product.
 void addHolders(const wchar_t* folder, DWORD self, List<RunningProgram>* found) {
-    const RestartManager* rm = restartManager();
-    if (!rm) return;
+    // A fresh install folder holds no program: the Restart Manager is not
+    // even loaded then.
     List<WideText> files;
     addProgramFiles(WideText::of(folder), &files);
     if (!files.count()) return;
+    const RestartManager* rm = restartManager();
+    if (!rm) return;
     RestartSession session(*rm);
     HeapBuffer<const wchar_t*> names(static_cast<const wchar_t**>(std::malloc(files.count() * sizeof(const wchar_t*))));
     if (!session.started() || !names) return;

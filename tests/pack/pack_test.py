@@ -64,6 +64,7 @@ was (here: a file holding the previous installer) with nothing beside it.
 import calendar
 import hashlib
 import os
+import random
 import re
 import shutil
 import struct
@@ -358,9 +359,10 @@ def same_as_cmake(directory):
 
 def lzma(directory):
     """--compression lzma: every file of the archive is an LZMA item (method
-    14) that another reader (Python's zipfile) decodes to the file's bytes;
-    the archive is the same whatever the threads, and smaller than the
-    deflated one; the levels are checked per method."""
+    14) that another reader (Python's zipfile) decodes to the file's bytes,
+    except the files LZMA makes no smaller (an empty one, random bytes),
+    which are stored; the archive is the same whatever the threads, and
+    smaller than the deflated one; the levels are checked per method."""
     chinese = os.path.join(inputs(directory), "chinese")
     ok = True
     with tempfile.TemporaryDirectory() as tmp:
@@ -374,8 +376,14 @@ def lzma(directory):
         if outputs[0] != outputs[1] or outputs[0] != read(os.path.join(directory, "lzma.exe")):
             print("FAIL: the LZMA installer depends on the number of threads")
             ok = False
+        noisy = os.path.join(tmp, "noisy")
+        shutil.copytree(chinese, noisy)
+        write(os.path.join(noisy, "数据", "噪声.bin"), random.Random(29).randbytes(70000))
+        stored = {"数据/空文件.dat", "数据/噪声.bin"}
+        pack(noisy, "-o", os.path.join(tmp, "noisy.exe"), "--brand", BRAND, "--product", PRODUCT,
+             "--compression", "lzma", "-q")
         archive = os.path.join(tmp, "product.zip")
-        subprocess.run([SETRECORDS, "read", os.path.join(directory, "lzma.exe"), "--archive", archive],
+        subprocess.run([SETRECORDS, "read", os.path.join(tmp, "noisy.exe"), "--archive", archive],
                        check=True, stdout=subprocess.DEVNULL)
         files = 0
         with zipfile.ZipFile(archive) as z:
@@ -384,11 +392,12 @@ def lzma(directory):
                 if info.is_dir():
                     continue
                 files += 1
-                if info.compress_type != zipfile.ZIP_LZMA or info.flag_bits & 2:
+                method = zipfile.ZIP_STORED if name in stored else zipfile.ZIP_LZMA
+                if info.compress_type != method or info.flag_bits & 2:
                     print(f"FAIL: {name}: method {info.compress_type}, flags {info.flag_bits:#x}")
                     ok = False
-                elif z.read(info) != read(os.path.join(chinese, name)):
-                    print(f"FAIL: {name}: the LZMA item does not decode to the file")
+                elif z.read(info) != read(os.path.join(noisy, name)):
+                    print(f"FAIL: {name}: the item does not read back as the file")
                     ok = False
         if files < 7:
             print(f"FAIL: only {files} files in the archive")

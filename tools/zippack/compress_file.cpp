@@ -121,6 +121,14 @@ std::string lzmaFile(const Entry& e, int level, CompressedData* out) {
     return error;
 }
 
+// The file's bytes as they are (stored).
+std::string storeFile(const Entry& e, CompressedData* out) {
+    out->method = kMethodStored;
+    return readPieces(e, out, [&](unsigned char* bytes, size_t n, bool) {
+        return out->append(bytes, n) ? std::string() : errnoText("cannot be held for the archive");
+    });
+}
+
 }  // namespace
 
 bool parseMethod(const std::string& name, Method* method) {
@@ -137,6 +145,11 @@ bool levelFits(Method method, int level) { return level >= (method == Method::Lz
 const char* levelRange(Method method) { return method == Method::Lzma ? "0 to 9" : "1 to 9"; }
 
 std::string compressFile(const Entry& e, const Compression& compression, CompressedData* out) {
-    return compression.method == Method::Lzma ? lzmaFile(e, compression.level, out)
-                                              : deflateFile(e, compression.level, out);
+    if (compression.method == Method::Deflate) return deflateFile(e, compression.level, out);
+    std::string error = lzmaFile(e, compression.level, out);
+    if (!error.empty() || out->compressedSize() < out->size) return error;
+    // LZMA did not make it smaller: the file goes in stored, so that the
+    // installer copies it instead of decoding it.
+    out->clear();
+    return storeFile(e, out);
 }

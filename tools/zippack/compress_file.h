@@ -28,7 +28,8 @@ const char* levelRange(Method method);
 
 // Compresses the file of `e` into *out (whose spill folder is set) as one
 // raw deflate stream, or as one LZMA item's data (header, properties and a
-// stream without end marker: the archive records the size), and fills its
-// method, flags, CRC-32 and size. Answers an error (a short English phrase)
-// or an empty string.
+// stream without end marker: the archive records the size), or, when LZMA
+// makes the file no smaller, as its own bytes (stored); fills its method,
+// flags, CRC-32 and size. Answers an error (a short English phrase) or an
+// empty string.
 std::string compressFile(const Entry& e, const Compression& compression, CompressedData* out);

@@ -31,6 +31,15 @@ void CompressedData::release() {
     spilled_ = 0;
 }
 
+void CompressedData::clear() {
+    release();
+    memory_.clear();
+    method = flags = 0;
+    crc = 0;
+    size = 0;
+    text = false;
+}
+
 bool CompressedData::append(const unsigned char* bytes, size_t count) {
     if (!spill_ && memory_.size() + count <= kMemoryPart) {
         memory_.insert(memory_.end(), bytes, bytes + count);

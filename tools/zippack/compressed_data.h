@@ -28,9 +28,12 @@ public:
     // Writes every compressed byte to `out`, in order; false when a read
     // or a write fails.
     bool copyTo(std::FILE* out) const;
+    // Back to empty: no bytes and the fields below at their start (the
+    // spill folder stays).
+    void clear();
     uint64_t compressedSize() const { return memory_.size() + spilled_; }
 
-    uint16_t method = 0;  // kMethodDeflated or kMethodLzma
+    uint16_t method = 0;  // kMethodDeflated, kMethodLzma or kMethodStored
     uint16_t flags = 0;   // general-purpose flags the method asks for
     uint32_t crc = 0;     // CRC-32 of the file's bytes
     uint64_t size = 0;    // the file's size

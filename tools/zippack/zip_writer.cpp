@@ -9,7 +9,6 @@ namespace {
 
 constexpr uint64_t kLimit = kClassicLimit;  // the writer makes no ZIP64 records
 constexpr uint16_t kVersionMadeBy = kVersionDeflate;
-constexpr uint16_t kVersionFolder = kVersionStored;
 constexpr uint32_t kAttributeFile = kAttributeArchive;
 
 void put(std::vector<unsigned char>& out, uint64_t value, int bytes) {
@@ -38,8 +37,9 @@ std::vector<unsigned char> ntfsTimes(int64_t unixSeconds) {
     return field;
 }
 
-uint16_t versionNeeded(bool folder, uint16_t method) {
-    return folder ? kVersionFolder : method == kMethodLzma ? kVersionLzma : kVersionDeflate;
+// Folders and stored files need 1.0.
+uint16_t versionNeeded(uint16_t method) {
+    return method == kMethodLzma ? kVersionLzma : method == kMethodDeflated ? kVersionDeflate : kVersionStored;
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ bool ZipWriter::addEntry(const std::string& name, bool utf8, bool folder, const 
              static_cast<uint32_t>(position_)};
     std::vector<unsigned char> header;
     put(header, kLocalHeaderSignature, 4);
-    put(header, versionNeeded(r.folder, r.method), 2);
+    put(header, versionNeeded(r.method), 2);
     put(header, r.flags, 2);
     put(header, r.method, 2);
     put(header, dosTime_, 4);
@@ -89,7 +89,7 @@ bool ZipWriter::finish() {
     for (const Record& r : records_) {
         put(central, kCentralRecordSignature, 4);
         put(central, kVersionMadeBy, 2);  // 2.0 on MS-DOS
-        put(central, versionNeeded(r.folder, r.method), 2);
+        put(central, versionNeeded(r.method), 2);
         put(central, r.flags, 2);
         put(central, r.method, 2);
         put(central, dosTime_, 4);
