@@ -224,6 +224,25 @@ TEST_F(Unattended, WindowWithWingetsInteractiveSwitches) {
     EXPECT_TRUE(logHas(log, L"退出代码：0\r\n"));
 }
 
+// A registration that fails in the window (a folder stands where the
+// uninstaller goes) is logged as it is under /S, and the installation
+// stands: the product and the shortcut are in place, no entry is written,
+// and the installer ends with 0.
+TEST_F(Unattended, WindowLogsARegistrationThatFails) {
+    const std::string logPath = scratch.path("registration.log");
+    ASSERT_TRUE(SHCreateDirectoryExW(nullptr, (kDefaultFolder + L"\\uninstall.exe").c_str(), nullptr) ==
+                ERROR_SUCCESS);
+    InstallerSession s({}, L"/LOG=\"" + wide(logPath) + L"\"");
+    ASSERT_TRUE(installThroughWindow(s));
+    EXPECT_TRUE(exists(kDefaultFolder + L"\\" + kProgram));
+    EXPECT_TRUE(exists(desktopShortcut()));
+    EXPECT_EQ(entryValue(L"InstallLocation"), L"");
+    std::wstring log = readLog(logPath);
+    EXPECT_TRUE(logHas(log, L"无法登记卸载程序和“应用和功能”条目：" + kDefaultFolder + L"\r\n"));
+    EXPECT_FALSE(logHas(log, L"已登记卸载程序"));
+    EXPECT_TRUE(logHas(log, L"退出代码：0\r\n"));
+}
+
 // /NOSHORTCUT in the window: the installation goes as ever, without the
 // desktop shortcut.
 TEST_F(Unattended, WindowWithoutShortcut) {
