@@ -260,3 +260,17 @@ std::wstring runAndRead(const std::wstring& commandLine, DWORD* exitCode) {
                                     static_cast<int>(bytes.size()), &text[0], static_cast<int>(text.size())));
     return text;
 }
+
+std::wstring readRunLog(const std::wstring& path) {
+    std::string bytes = readFileBytes(path);
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") != 0) return L"";
+    std::wstring text(bytes.size(), L'\0');
+    text.resize(MultiByteToWideChar(CP_UTF8, 0, bytes.data() + 3, static_cast<int>(bytes.size() - 3), &text[0],
+                                    static_cast<int>(text.size())));
+    return text;
+}
+
+testing::AssertionResult logHas(const std::wstring& log, const std::wstring& part) {
+    if (log.find(part) != std::wstring::npos) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "log lacks \"" << utf8(part) << "\" in:\n" << utf8(log);
+}

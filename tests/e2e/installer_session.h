@@ -147,6 +147,12 @@ testing::AssertionResult selectInTree(HWND dialog, const std::vector<std::wstrin
 // wrote (in the console's code page) and its exit code.
 std::wstring runAndRead(const std::wstring& commandLine, DWORD* exitCode);
 
+// A run log (/LOG=) as text, after its UTF-8 byte-order mark; empty when the
+// file is missing or lacks the mark.
+std::wstring readRunLog(const std::wstring& path);
+// Whether `log` holds `part`; on failure the whole log is shown.
+testing::AssertionResult logHas(const std::wstring& log, const std::wstring& part);
+
 // What a shortcut (.lnk) starts and in which folder; both empty when it
 // cannot be read. COM must be initialised on the calling thread.
 struct ShortcutFields {

@@ -48,21 +48,6 @@ bool entryExists() {
     return true;
 }
 
-// The log as text, after its UTF-8 byte-order mark.
-std::wstring readLog(const std::wstring& path) {
-    std::string bytes = readFileBytes(path);
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") != 0) return L"";
-    std::wstring text(bytes.size(), L'\0');
-    text.resize(MultiByteToWideChar(CP_UTF8, 0, bytes.data() + 3, static_cast<int>(bytes.size() - 3), &text[0],
-                                    static_cast<int>(text.size())));
-    return text;
-}
-
-testing::AssertionResult logHas(const std::wstring& log, const std::wstring& part) {
-    if (log.find(part) != std::wstring::npos) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "log lacks \"" << utf8(part) << "\" in:\n" << utf8(log);
-}
-
 // Runs `exe` with `arguments` to its end, as a deployment tool does, and
 // answers its exit code; no box may show meanwhile.
 DWORD runQuietly(const std::wstring& exe, const std::wstring& arguments) {
@@ -186,7 +171,7 @@ TEST_F(RunningProduct, WindowNamesTheProgramCancelOrRetryAfterItEnds) {
         ASSERT_TRUE(s.waitExit(60000, &code));
         EXPECT_EQ(code, 0u);
         EXPECT_NO_FATAL_FAILURE(expectUnchanged());
-        const std::wstring log = readLog(logPath);
+        const std::wstring log = readRunLog(logPath);
         EXPECT_TRUE(logHas(log, L"程序正在运行：" + programPath() + L"\r\n"));
         EXPECT_TRUE(logHas(log, L"用户关闭了安装程序"));
         EXPECT_TRUE(logHas(log, L"退出代码：0"));
@@ -219,7 +204,7 @@ TEST_F(RunningProduct, QuietRunEndsWith32AndNamesTheProgram) {
         const std::wstring logPath = wide(scratch_.path("quiet.log"));
         EXPECT_EQ(runQuietly(installerPath(), std::wstring(mode) + L" /LOG=\"" + logPath + L"\""), 32u) << utf8(mode);
         EXPECT_NO_FATAL_FAILURE(expectUnchanged());
-        const std::wstring log = readLog(logPath);
+        const std::wstring log = readRunLog(logPath);
         EXPECT_TRUE(logHas(log, L"程序正在运行：" + programPath() + L"\r\n"));
         EXPECT_FALSE(logHas(log, L"写入文件："));
         EXPECT_TRUE(logHas(log, L"退出代码：32\r\n"));
@@ -236,7 +221,7 @@ TEST_F(RunningProduct, QuietRunAsksTheProgramToCloseAndInstalls) {
     EXPECT_TRUE(product_.waitExit(0, &code)) << "the product still runs";
     EXPECT_EQ(code, kClosedByItsWindow) << "the product did not end by itself";
     EXPECT_NO_FATAL_FAILURE(expectInstalledAnew());
-    const std::wstring log = readLog(logPath);
+    const std::wstring log = readRunLog(logPath);
     EXPECT_TRUE(logHas(log, L"请求程序关闭 (/CLOSEAPPLICATIONS)：" + programPath() + L"\r\n"));
     EXPECT_TRUE(logHas(log, L"安装目录中已没有正在运行的程序"));
     EXPECT_TRUE(logHas(log, L"退出代码：0\r\n"));
@@ -270,7 +255,7 @@ TEST_F(RunningProduct, ProgramThatRefusesToCloseEndsWith32AfterTheWait) {
     EXPECT_EQ(runQuietly(installerPath(), L"/S /CLOSEAPPLICATIONS /LOG=\"" + logPath + L"\""), 32u);
     EXPECT_GE(GetTickCount() - start, 30000u) << "the installer did not wait";
     EXPECT_NO_FATAL_FAILURE(expectUnchanged());
-    const std::wstring log = readLog(logPath);
+    const std::wstring log = readRunLog(logPath);
     EXPECT_TRUE(logHas(log, L"请求程序关闭 (/CLOSEAPPLICATIONS)：" + programPath() + L"\r\n"));
     EXPECT_TRUE(logHas(log, L"程序正在运行：" + programPath() + L"\r\n"));
     EXPECT_TRUE(logHas(log, L"退出代码：32\r\n"));
@@ -319,7 +304,7 @@ TEST_F(RunningProduct, QuietUninstallEndsWith32AndNamesTheProgram) {
     const std::wstring logPath = wide(scratch_.path("quiet-uninstall.log"));
     EXPECT_EQ(runQuietly(uninstallerPath(), L"/S /LOG=\"" + logPath + L"\""), 32u);
     EXPECT_NO_FATAL_FAILURE(expectUnchanged());
-    const std::wstring log = readLog(logPath);
+    const std::wstring log = readRunLog(logPath);
     EXPECT_TRUE(logHas(log, L"程序正在运行：" + programPath() + L"\r\n"));
     EXPECT_FALSE(logHas(log, L"已删除："));
     EXPECT_TRUE(logHas(log, L"退出代码：32\r\n"));
@@ -333,7 +318,7 @@ TEST_F(RunningProduct, QuietUninstallAsksTheProgramToCloseAndRemoves) {
     EXPECT_TRUE(product_.waitExit(0, &code)) << "the product still runs";
     EXPECT_EQ(code, kClosedByItsWindow) << "the product did not end by itself";
     EXPECT_NO_FATAL_FAILURE(expectRemoved());
-    const std::wstring log = readLog(logPath);
+    const std::wstring log = readRunLog(logPath);
     EXPECT_TRUE(logHas(log, L"请求程序关闭 (/CLOSEAPPLICATIONS)：" + programPath() + L"\r\n"));
     EXPECT_TRUE(logHas(log, L"已删除：" + programPath()));
     EXPECT_TRUE(logHas(log, L"退出代码：0\r\n"));

@@ -62,15 +62,6 @@ std::wstring queryEntry(const wchar_t* hive) {
     return code == 0 ? shown : L"";
 }
 
-std::wstring readUtf8(const std::string& path) {
-    std::string bytes;
-    if (!readWholeFile(path, &bytes)) return L"";
-    std::wstring text(bytes.size(), L'\0');
-    text.resize(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0],
-                                    static_cast<int>(text.size())));
-    return text;
-}
-
 class Scope : public testing::Test {
 protected:
     void SetUp() override {
@@ -132,7 +123,7 @@ TEST_F(Scope, AllUsersInstallationAndItsRemoval) {
     EXPECT_FALSE(exists(startMenuShortcut()));
     const std::string list = readFileBytes(kProduct.installFolder + L"\\uninstall.lst");
     EXPECT_NE(list.find("\r\n*hive=HKLM\r\n"), std::string::npos);
-    EXPECT_NE(readUtf8(log).find(L"安装范围：所有用户"), std::wstring::npos);
+    EXPECT_NE(readRunLog(wide(log)).find(L"安装范围：所有用户"), std::wstring::npos);
 
     EXPECT_EQ(runToEnd(uninstaller(), L"/S"), 0u);
     EXPECT_EQ(queryEntry(L"HKLM"), L"");
@@ -150,8 +141,8 @@ TEST_F(Scope, TheOtherScopesInstallationIsRefused) {
     EXPECT_EQ(queryEntry(L"HKLM"), L"");
     EXPECT_NE(queryEntry(L"HKCU"), L"");
     EXPECT_FALSE(exists(startMenuShortcut(true)));
-    EXPECT_NE(readUtf8(log).find(L"本产品已有另一范围的安装，请先卸载它：HKEY_CURRENT_USER"), std::wstring::npos)
-        << utf8(readUtf8(log));
+    EXPECT_NE(readRunLog(wide(log)).find(L"本产品已有另一范围的安装，请先卸载它：HKEY_CURRENT_USER"), std::wstring::npos)
+        << utf8(readRunLog(wide(log)));
     EXPECT_EQ(runToEnd(installerPath(), L"/S"), 0u) << "a reinstallation in the same scope";
 }
 
@@ -163,7 +154,7 @@ TEST_F(Scope, AllUsersWithoutAnAdministratorEndsWith740) {
     EXPECT_EQ(runToEnd(installerPath(), L"/S /ALLUSERS /LOG=" + wide(log), true), 740u);
     EXPECT_FALSE(exists(kProduct.companyFolder));
     EXPECT_EQ(queryEntry(L"HKLM"), L"");
-    std::wstring text = readUtf8(log);
+    std::wstring text = readRunLog(wide(log));
     EXPECT_NE(text.find(L"为所有用户安装 (/ALLUSERS) 需要以管理员身份运行"), std::wstring::npos) << utf8(text);
     EXPECT_NE(text.find(L"退出代码：740"), std::wstring::npos);
 
@@ -181,7 +172,7 @@ TEST_F(Scope, AllUsersWithoutAnAdministratorEndsWith740) {
 TEST_F(Scope, WindowRestartsItselfForElevationOnce) {
     const std::string log = scratch.path("restart.log");
     EXPECT_EQ(runToEnd(installerPath(), L"/ALLUSERS /LOG=" + wide(log), true), 740u);
-    std::wstring text = readUtf8(log);
+    std::wstring text = readRunLog(wide(log));
     size_t first = text.find(L"命令行：");
     ASSERT_NE(first, std::wstring::npos) << utf8(text);
     EXPECT_EQ(text.find(L"命令行：", first + 1), std::wstring::npos) << "one process logs";

@@ -57,22 +57,6 @@ Outcome run(const std::wstring& arguments, const std::wstring& exe = installerPa
     return o;
 }
 
-// The log as text, after its UTF-8 byte-order mark (which must be there).
-std::wstring readLog(const std::string& path) {
-    std::string bytes;
-    if (!readWholeFile(path, &bytes) || bytes.compare(0, 3, "\xEF\xBB\xBF") != 0) return L"";
-    int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data() + 3, static_cast<int>(bytes.size() - 3),
-                                nullptr, 0);
-    std::wstring text(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, bytes.data() + 3, static_cast<int>(bytes.size() - 3), &text[0], n);
-    return text;
-}
-
-testing::AssertionResult logHas(const std::wstring& log, const std::wstring& part) {
-    if (log.find(part) != std::wstring::npos) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "log lacks \"" << utf8(part) << "\" in:\n" << utf8(log);
-}
-
 // The product's files, and beside them what a successful installation
 // leaves for its removal: the uninstaller and its list.
 void expectProductInstalled(const std::wstring& folder) {
@@ -154,7 +138,7 @@ TEST_F(Unattended, QuotedFolderNoShortcutAndLog) {
     expectProductInstalled(folder);
     EXPECT_FALSE(exists(desktopShortcut()));
     expectNoTemporaryArchive();
-    std::wstring log = readLog(logPath);
+    std::wstring log = readRunLog(wide(logPath));
     EXPECT_TRUE(logHas(log, L"/NOSHORTCUT"));
     EXPECT_TRUE(logHas(log, L"安装目录：" + folder + L"\r\n"));
     EXPECT_TRUE(logHas(log, L"写入文件：" + folder + L"\\" + kProgram + L"\r\n"));
@@ -198,7 +182,7 @@ TEST_F(Unattended, ProgressWindowAsksNothingAndClosesItself) {
     expectProductInstalled(kDefaultFolder);
     EXPECT_TRUE(exists(desktopShortcut()));
     expectNoTemporaryArchive();
-    EXPECT_TRUE(logHas(readLog(logPath), L"退出代码：0"));
+    EXPECT_TRUE(logHas(readRunLog(wide(logPath)), L"退出代码：0"));
 }
 
 // winget's interactive installation: the window, with the Log and
@@ -215,7 +199,7 @@ TEST_F(Unattended, WindowWithWingetsInteractiveSwitches) {
     expectProductInstalled(folder);
     EXPECT_TRUE(exists(desktopShortcut()));
     expectNoTemporaryArchive();
-    std::wstring log = readLog(logPath);
+    std::wstring log = readRunLog(wide(logPath));
     EXPECT_TRUE(logHas(log, L"命令行："));
     EXPECT_TRUE(logHas(log, L"安装目录：" + folder + L"\r\n"));
     EXPECT_TRUE(logHas(log, L"写入文件：" + folder + L"\\" + kProgram + L"\r\n"));
@@ -237,7 +221,7 @@ TEST_F(Unattended, WindowLogsARegistrationThatFails) {
     EXPECT_TRUE(exists(kDefaultFolder + L"\\" + kProgram));
     EXPECT_TRUE(exists(desktopShortcut()));
     EXPECT_EQ(entryValue(L"InstallLocation"), L"");
-    std::wstring log = readLog(logPath);
+    std::wstring log = readRunLog(wide(logPath));
     EXPECT_TRUE(logHas(log, L"无法登记卸载程序和“应用和功能”条目：" + kDefaultFolder + L"\r\n"));
     EXPECT_FALSE(logHas(log, L"已登记卸载程序"));
     EXPECT_TRUE(logHas(log, L"退出代码：0\r\n"));
@@ -279,7 +263,7 @@ TEST_F(Unattended, CloseMarkDuringSilentTakesTheRunBack) {
     expectNoTemporaryArchive();
     for (const auto& entry : listTree(temporaryFolder()))
         EXPECT_NE(entry.first.rfind(L"tool", 0), 0u) << utf8(entry.first);
-    std::wstring log = readLog(logPath);
+    std::wstring log = readRunLog(wide(logPath));
     EXPECT_TRUE(logHas(log, L"已删除：" + kDefaultFolder + L"\\数据\\00000.dat"));
     EXPECT_TRUE(logHas(log, L"用户关闭了安装程序"));
     EXPECT_FALSE(logHas(log, L"压缩包已损坏"));
@@ -323,7 +307,7 @@ TEST_F(Unattended, DamagedArchiveFailsAndLeavesNothing) {
     EXPECT_FALSE(exists(kCompanyFolder));
     EXPECT_FALSE(exists(desktopShortcut()));
     expectNoTemporaryArchive();
-    std::wstring log = readLog(logPath);
+    std::wstring log = readRunLog(wide(logPath));
     EXPECT_TRUE(logHas(log, L"压缩包已损坏"));
     EXPECT_TRUE(logHas(log, L"已删除：" + kDefaultFolder));
     EXPECT_TRUE(logHas(log, L"退出代码：1603"));
@@ -337,7 +321,7 @@ TEST_F(Unattended, FullDriveFailsAndLeavesNothing) {
     EXPECT_EQ(o.code, 1603u);
     EXPECT_FALSE(exists(L"D:\\工具"));
     expectNoTemporaryArchive();
-    std::wstring log = readLog(logPath);
+    std::wstring log = readRunLog(wide(logPath));
     EXPECT_TRUE(logHas(log, L"失败：D:\\工具\\"));
     EXPECT_TRUE(logHas(log, L"Windows error 112"));
     EXPECT_TRUE(logHas(log, L"退出代码：1603"));
@@ -358,7 +342,7 @@ TEST_F(Unattended, FileInUseFailsAndIsNamedInTheLog) {
     EXPECT_EQ(o.code, 1603u);
     EXPECT_EQ(listTree(kDefaultFolder), (Tree{{kProgram, 19}}));
     EXPECT_EQ(readFileBytes(program), "the running product");
-    std::wstring log = readLog(logPath);
+    std::wstring log = readRunLog(wide(logPath));
     EXPECT_TRUE(logHas(log, L"失败：" + program + L": Windows error 32"));
     EXPECT_TRUE(logHas(log, L"退出代码：1603"));
 }
@@ -465,7 +449,7 @@ TEST(UnattendedInstallFolderLink, QuietRunIsRefusedWith1603) {
     EXPECT_TRUE(isLink());
     EXPECT_FALSE(exists(desktopShortcut()));
     expectNoTemporaryArchive();
-    std::wstring log = readLog(logPath);
+    std::wstring log = readRunLog(wide(logPath));
     EXPECT_TRUE(logHas(log, L"安装目录不可写入（是链接或联接、属于其他用户，或无法创建）：" +
                                 kDefaultFolder + L"\r\n"));
     EXPECT_TRUE(logHas(log, L"退出代码：1603"));

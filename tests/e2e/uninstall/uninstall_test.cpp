@@ -110,14 +110,6 @@ DWORD uninstallSilently(const std::wstring& log, const std::wstring& uninstaller
     return code;
 }
 
-std::wstring readUtf8(const std::wstring& path) {
-    std::string bytes = readFileBytes(path);
-    std::wstring text(bytes.size(), L'\0');
-    text.resize(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0],
-                                    static_cast<int>(text.size())));
-    return text;
-}
-
 // Every file and folder of the installation is gone: the folder (unless
 // `keptFile`, the user's own, holds it), the list, the uninstaller, the
 // shortcut and the entry.
@@ -201,7 +193,7 @@ TEST_F(UninstallRoad, SilentKeepsTheUsersOwnFile) {
     EXPECT_EQ(uninstallSilently(log), 0u);
     EXPECT_NO_FATAL_FAILURE(expectRemoved(L"我的笔记.txt"));
     EXPECT_EQ(readFileBytes(kInstallFolder + L"\\我的笔记.txt"), "the user's notes");
-    std::wstring text = readUtf8(log);
+    std::wstring text = readRunLog(log);
     EXPECT_NE(text.find(L"已保留：" + kInstallFolder), std::wstring::npos);
     EXPECT_NE(text.find(L"已删除：" + kInstallFolder + L"\\" + kProgram + L".exe"), std::wstring::npos);
     EXPECT_NE(text.find(L"退出代码：0"), std::wstring::npos);
@@ -274,7 +266,7 @@ TEST_F(UninstallRoad, FileHeldOpenThenRetry) {
 
     const std::wstring log = temporaryFolder() + L"uninstall-held.log";
     EXPECT_EQ(uninstallSilently(log), 1603u);
-    EXPECT_NE(readUtf8(log).find(held), std::wstring::npos);
+    EXPECT_NE(readRunLog(log).find(held), std::wstring::npos);
     CloseHandle(file);
     EXPECT_EQ(uninstallSilently(log), 0u);
     EXPECT_NO_FATAL_FAILURE(expectRemoved());
@@ -293,7 +285,7 @@ TEST_F(UninstallRoad, FolderAtADriveRoot) {
     EXPECT_FALSE(exists(desktopShortcut()));
     EXPECT_EQ(entriesOfProduct(), 0);
     EXPECT_TRUE(exists(L"C:\\windows"));
-    EXPECT_NE(readUtf8(log).find(L"退出代码：0"), std::wstring::npos);
+    EXPECT_NE(readRunLog(log).find(L"退出代码：0"), std::wstring::npos);
     DeleteFileW(log.c_str());
     removeTree(folder);
 }
@@ -308,7 +300,7 @@ TEST_F(UninstallRoad, FolderInAnyScript) {
     EXPECT_TRUE(exists(folder + L"\\" + kProgram + L".exe"));
     bool found = false;
     EXPECT_EQ(queryEntry(&found)[L"InstallLocation"], L"REG_SZ " + folder);
-    EXPECT_NE(readUtf8(log).find(L"安装目录：" + folder + L"\r\n"), std::wstring::npos) << utf8(readUtf8(log));
+    EXPECT_NE(readRunLog(log).find(L"安装目录：" + folder + L"\r\n"), std::wstring::npos) << utf8(readRunLog(log));
     EXPECT_EQ(uninstallSilently(log, folder + L"\\uninstall.exe"), 0u);
     EXPECT_FALSE(exists(folder));
     EXPECT_FALSE(exists(desktopShortcut()));
@@ -331,7 +323,7 @@ TEST_F(UninstallRoad, DesktopFolderGbkCannotHold) {
     EXPECT_EQ(uninstallSilently(log), 0u);
     EXPECT_FALSE(exists(shortcut));
     EXPECT_FALSE(exists(kInstallFolder));
-    EXPECT_NE(readUtf8(log).find(L"已删除：" + shortcut), std::wstring::npos);
+    EXPECT_NE(readRunLog(log).find(L"已删除：" + shortcut), std::wstring::npos);
     removeTree(profile);
 }
 
@@ -347,7 +339,7 @@ TEST_F(UninstallRoad, EntryThatCannotBeRemovedKeepsTheListForARetry) {
     RegCloseKey(held);
     const std::wstring log = temporaryFolder() + L"uninstall-entry.log";
     EXPECT_EQ(uninstallSilently(log), 1603u);
-    std::wstring text = readUtf8(log);
+    std::wstring text = readRunLog(log);
     EXPECT_NE(text.find(L"无法删除：HKEY_CURRENT_USER\\" + key + L": Windows error"), std::wstring::npos) << utf8(text);
     EXPECT_NE(text.find(L"退出代码：1603"), std::wstring::npos);
     EXPECT_TRUE(exists(kList));
