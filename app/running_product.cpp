@@ -8,9 +8,15 @@
 
 #include <cstdlib>
 
+#include "app/run_log.h"
+#include "app/texts.h"
 #include "runtime/owners.h"
 
 namespace {
+
+void logPrograms(const char* what, const List<RunningProgram>& running) {
+    for (const RunningProgram& program : running) logLine({what, program.name});
+}
 
 // How often the programs asked to close are looked for again.
 constexpr DWORD kLookAgainMs = 200;
@@ -203,6 +209,24 @@ List<RunningProgram> runningPrograms(const wchar_t* folder) {
     }
     addHolders(folder, self, &found);
     return found;
+}
+
+RunningEnd untilNoneRuns(const wchar_t* folder, bool closeFirst, const RunningQuestions& questions) {
+    List<RunningProgram> running = runningPrograms(folder);
+    if (!running.count()) return RunningEnd::NoneLeft;
+    if (closeFirst) {
+        logPrograms(kLogClosingProduct, running);
+        if (questions.closing) questions.closing(questions.context);
+        running = closeRunningPrograms(folder, running);
+    }
+    while (running.count()) {
+        logPrograms(kLogProductRunning, running);
+        if (!questions.retry) return RunningEnd::StillRunning;
+        if (!questions.retry(questions.context, running)) return RunningEnd::Cancelled;
+        running = runningPrograms(folder);
+    }
+    logLine({kLogProductClosed});
+    return RunningEnd::NoneLeft;
 }
 
 List<RunningProgram> closeRunningPrograms(const wchar_t* folder, const List<RunningProgram>& running) {

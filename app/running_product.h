@@ -27,3 +27,20 @@ List<RunningProgram> runningPrograms(const wchar_t* folder);
 // have ended, at most kCloseWaitMs, and answers what runs from the folder
 // then.
 List<RunningProgram> closeRunningPrograms(const wchar_t* folder, const List<RunningProgram>& running);
+
+// What the installer and the uninstaller add to the wait below: `closing`
+// (may be null) is called before the programs are asked to close; `retry`
+// shows the programs still running and answers whether to look again (null:
+// nobody is asked, as under /S).
+struct RunningQuestions {
+    void (*closing)(void* context);
+    bool (*retry)(void* context, const List<RunningProgram>& running);
+    void* context;
+};
+enum class RunningEnd { NoneLeft, StillRunning, Cancelled };
+
+// Until no program runs from `folder`: with `closeFirst` (/CLOSEAPPLICATIONS)
+// they are first asked to close and waited for; then, while any runs, the
+// questions' retry is asked. Every program found is logged, and the end when
+// those found are gone.
+RunningEnd untilNoneRuns(const wchar_t* folder, bool closeFirst, const RunningQuestions& questions);

@@ -8,45 +8,33 @@
 #include <windows.h>
 
 #include "app/install_run.h"
-#include "app/run_log.h"
 #include "app/running_product.h"
 #include "app/texts.h"
 
 namespace {
 
-void logRunning(const char* what, const List<RunningProgram>& running) {
-    for (const RunningProgram& program : running) logLine({what, program.name});
-}
+void showClosing(void* run) { show(*static_cast<InstallRun*>(run), kStatusClosingProduct); }
 
 // Retry (true) or Cancel, in a box that names the programs.
-bool userRetries(const List<RunningProgram>& running) {
+bool userRetries(void*, const List<RunningProgram>& running) {
     WideText text = wideConcat({WideText(kProductRunning), runningProgramNames(running), WideText(kProductRunningInstall)});
     return MessageBoxW(nullptr, text, WideText(kCompletionTitle), MB_RETRYCANCEL | MB_ICONWARNING | MB_TASKMODAL) ==
            IDRETRY;
 }
 
 bool noProgramRunning(InstallRun& run) {
-    List<RunningProgram> running = runningPrograms(run.folder);
-    if (!running.count()) return true;
-    if (run.closeApplications) {
-        logRunning(kLogClosingProduct, running);
-        show(run, kStatusClosingProduct);
-        running = closeRunningPrograms(run.folder, running);
+    const RunningQuestions questions = {showClosing, run.mode == RunMode::Window ? userRetries : nullptr, &run};
+    switch (untilNoneRuns(run.folder, run.closeApplications, questions)) {
+    case RunningEnd::NoneLeft:
+        return true;
+    case RunningEnd::StillRunning:
+        run.failureCode = ExitProductRunning;
+        return false;
+    case RunningEnd::Cancelled:
+        run.cancelRequested = true;
+        return false;
     }
-    while (running.count()) {
-        logRunning(kLogProductRunning, running);
-        if (run.mode != RunMode::Window) {
-            run.failureCode = ExitProductRunning;
-            return false;
-        }
-        if (!userRetries(running)) {
-            run.cancelRequested = true;
-            return false;
-        }
-        running = runningPrograms(run.folder);
-    }
-    logLine({kLogProductClosed});
-    return true;
+    return false;
 }
 
 }  // namespace

@@ -145,30 +145,25 @@ const RemovalAction* firstHeldFile(const List<RemovalAction>& plan) {
 }
 
 // Before anything is removed, no program may run from the install folder
-// (running_product.h): with /CLOSEAPPLICATIONS they are first asked to close
-// and waited for; then the box asks the user to close them (Retry looks
-// again), and /S ends. Every program found is named in the log. Answers
-// ExitInstalled to go on, or the exit code.
+// (running_product.h): the box asks the user to close them (Retry looks
+// again), and /S ends. Answers ExitInstalled to go on, or the exit code.
+bool userRetries(void* run, const List<RunningProgram>& running) {
+    WideText text = wideConcat({WideText(kProductRunning), runningProgramNames(running), WideText(kProductRunningUninstall)});
+    return box(*static_cast<const Run*>(run), text, MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY;
+}
+
 DWORD untilNoProgramRuns(Run& run) {
-    List<RunningProgram> running = runningPrograms(run.folder);
-    if (!running.count()) return ExitInstalled;
-    if (run.closeApplications) {
-        for (const RunningProgram& program : running) logLine({kLogClosingProduct, program.name});
-        running = closeRunningPrograms(run.folder, running);
+    const RunningQuestions questions = {nullptr, run.silent ? nullptr : userRetries, &run};
+    switch (untilNoneRuns(run.folder, run.closeApplications, questions)) {
+    case RunningEnd::NoneLeft:
+        return ExitInstalled;
+    case RunningEnd::StillRunning:
+        return ExitProductRunning;
+    case RunningEnd::Cancelled:
+        logLine({kUninstallUserSaidNo});
+        return ExitUserEnded;
     }
-    while (running.count()) {
-        for (const RunningProgram& program : running) logLine({kLogProductRunning, program.name});
-        if (run.silent) return ExitProductRunning;
-        WideText text = wideConcat({WideText(kProductRunning), runningProgramNames(running),
-                                    WideText(kProductRunningUninstall)});
-        if (box(run, text, MB_RETRYCANCEL | MB_ICONWARNING) != IDRETRY) {
-            logLine({kUninstallUserSaidNo});
-            return ExitUserEnded;
-        }
-        running = runningPrograms(run.folder);
-    }
-    logLine({kLogProductClosed});
-    return ExitInstalled;
+    return ExitFailed;
 }
 
 // Carries out the plan; false, with the message in *blocked, when a file or
