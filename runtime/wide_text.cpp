@@ -65,9 +65,8 @@ WideText wideConcat(std::initializer_list<const wchar_t*> parts) {
         if (length) std::memcpy(out, p, length * sizeof(wchar_t));
         out += length;
     }
-    WideText joined(buffer, n);
-    std::free(buffer);
-    return joined;
+    *out = L'\0';
+    return WideText::adopt(buffer);
 }
 
 namespace {
